@@ -141,6 +141,14 @@ std::FILE* OpenFile(const String& fileName, const char* mode) {
 String SystemErrorText(int error) { return FromUtf8(std::strerror(error)); }
 } // namespace
 
+bool RemoveFile(const String& fileName) {
+#ifdef _WIN32
+    return _wremove(AsWide(fileName)) == 0;
+#else
+    return std::remove(ToUtf8(fileName).c_str()) == 0;
+#endif
+}
+
 TFileStream::TFileStream(const String& fileName, unsigned mode) : m_fileName(fileName) {
     if (mode == fmCreate) {
         m_file = OpenFile(fileName, "w+b");

@@ -3,6 +3,7 @@
 //   TStream        abstract stream: Read/Write/Seek plus the raising ReadBuffer/WriteBuffer
 //   TMemoryStream  a growable block of memory
 //   TFileStream    a file, opened or created by name (UTF-16 names on every system)
+//   RemoveFile     deletes a file by its UTF-16 name
 #pragma once
 
 #include <platform/Classes.h>
@@ -90,5 +91,8 @@ private:
     String m_fileName;
     std::FILE* m_file = nullptr;
 };
+
+// Deletes a file by its UTF-16 name; false when it could not be deleted.
+bool RemoveFile(const String& fileName);
 
 } // namespace qvx

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 
 using namespace qvx;
 
@@ -33,7 +32,7 @@ TEST(FileStream, CreatesReopensAndReportsMissingFiles) {
     in.LoadFromFile(name);
     ASSERT_EQ(in.GetSize(), 5);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(in.Memory()), 5), "hello");
-    std::remove(ToUtf8(name).c_str());
+    EXPECT_TRUE(RemoveFile(name));
     try {
         TFileStream missing(name, fmOpenRead);
         FAIL() << "opened a missing file";
