@@ -1,6 +1,8 @@
 # Sourced by the scripts that run Windows programs: owns one Wine prefix below the build
 # folder, one Xvfb and one wineserver, and stops exactly what it started.
-#   qvx_wine_start BUILD_DIR    sets WINEPREFIX, DISPLAY and friends, starts the services
+#   qvx_wine_start BUILD_DIR [keep-display]
+#                               sets WINEPREFIX, DISPLAY and friends, starts the services;
+#                               with keep-display an existing DISPLAY is used instead of Xvfb
 #   qvx_wine_stop               stops them (also run on exit)
 
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -34,21 +36,23 @@ qvx_free_display() {
 }
 
 qvx_wine_start() {
-  local build_dir=$1
+  local build_dir=$1 keep=${2:-}
   export WINEPREFIX="$build_dir/wineprefix"
   trap qvx_wine_stop EXIT
 
-  local display
-  display=$(qvx_free_display) || { echo "no free X display" >&2; return 1; }
-  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  qvx_xvfb_pid=$!
-  export DISPLAY=":$display"
-  local i
-  for i in $(seq 1 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; return 1; }
+  if [ "$keep" != keep-display ] || [ -z "${DISPLAY:-}" ]; then
+    local display
+    display=$(qvx_free_display) || { echo "no free X display" >&2; return 1; }
+    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    qvx_xvfb_pid=$!
+    export DISPLAY=":$display"
+    local i
+    for i in $(seq 1 100); do
+      xdpyinfo >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+    xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; return 1; }
+  fi
 
   if [ ! -f "$WINEPREFIX/.qvx-ready" ]; then
     rm -rf "$WINEPREFIX"

@@ -1,0 +1,44 @@
+// The dialog providers: the process-wide choice between the platform's task dialog and the
+// library's emulated one, and the emulated entry points.
+//
+//   TaskDialogIndirectProc, TaskDialogProc    the current entry points
+//   PlatformTaskDialogInUse                  both current entry points are the platform's
+//   SelectPlatformProvider / SelectEmulatedProvider
+//   EmulatedTaskDialogIndirect / EmulatedTaskDialog
+//   TaskDialogCustomizeHandler               the customisation handler shared by all components
+#pragma once
+
+#include <taskdialog/QVXTaskDlg.h>
+
+namespace qvx {
+
+extern TQVXTaskDialogIndirectFunc TaskDialogIndirectProc;
+extern TQVXTaskDialogFunc TaskDialogProc;
+extern bool PlatformTaskDialogInUse;
+extern TQVXTaskDlgCustomizationEvent TaskDialogCustomizeHandler;
+
+// Prefers the platform's functions; a missing one is replaced by its emulated counterpart.
+void SelectPlatformProvider();
+// Always uses the emulation.
+void SelectEmulatedProvider();
+
+// The platform's functions as found in the common-controls library at start-up (null where
+// absent). A host may replace them, for instance with another implementation of the same
+// functions; the next SelectPlatformProvider takes the replacement.
+struct TQVXPlatformTaskDialog {
+    TQVXTaskDialogIndirectFunc indirect = nullptr;
+    TQVXTaskDialogFunc simple = nullptr;
+};
+TQVXPlatformTaskDialog PlatformTaskDialogEntryPoints();
+void SetPlatformTaskDialogEntryPoints(const TQVXPlatformTaskDialog& entryPoints);
+
+// The result the emulated entry points give while the emulated dialog is not part of the build.
+constexpr HRESULT kEmulationUnavailable = static_cast<HRESULT>(0x80004001L); // E_NOTIMPL
+
+HRESULT WINAPI EmulatedTaskDialogIndirect(const TASKDIALOGCONFIG* config, int* button,
+                                          int* radioButton, BOOL* verificationChecked);
+HRESULT WINAPI EmulatedTaskDialog(HWND owner, HINSTANCE instance, PCWSTR windowTitle,
+                                  PCWSTR mainInstruction, PCWSTR content, DWORD commonButtons,
+                                  PCWSTR icon, int* button);
+
+} // namespace qvx
