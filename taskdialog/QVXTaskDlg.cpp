@@ -3,6 +3,7 @@
 #include <taskdialog/QVXTaskDialogTemplate.h>
 
 #include <platform/Forms.h>
+#include <platform/WinError.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,11 @@ int CommonButtonResultId(TQVXTaskDialogCommonButton button) {
 }
 
 bool CommonButtonFromResultId(int resultId, TQVXTaskDialogCommonButton& button) {
+    // The platform's dialog reports its Close button as IDCLOSE (8), the emulation as 3.
+    if (resultId == IDCLOSE) {
+        button = tdcbClose;
+        return true;
+    }
     for (int member = tdcbOk; member <= tdcbClose; ++member)
         if (kCommonButtonResultIds[member] == resultId) {
             button = static_cast<TQVXTaskDialogCommonButton>(member);

@@ -13,7 +13,7 @@ namespace {
 class Component : public ::testing::Test {
 protected:
     UseRecordingProvider provider;
-    Run run;
+    ScriptedRun run;
     TQVXTaskDialog dialog{nullptr};
 
     void SetUp() override { g_run = &run; }

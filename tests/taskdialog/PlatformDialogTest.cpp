@@ -42,22 +42,23 @@ private:
     std::thread m_thread;
 };
 
+struct TextSearch {
+    const wchar_t* text;
+    bool found;
+};
+
+BOOL CALLBACK MatchChildText(HWND child, LPARAM lp) {
+    auto* search = reinterpret_cast<TextSearch*>(lp);
+    wchar_t buffer[256] = {};
+    GetWindowTextW(child, buffer, 255);
+    search->found = wcscmp(buffer, search->text) == 0;
+    return !search->found;
+}
+
+// True when a child window of the dialog carries exactly this text.
 bool WindowShowsText(HWND dialog, const wchar_t* text) {
-    struct Search {
-        const wchar_t* text;
-        bool found;
-    } search{text, false};
-    EnumChildWindows(
-        dialog,
-        [](HWND child, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            wchar_t buffer[256] = {};
-            GetWindowTextW(child, buffer, 255);
-            if (wcscmp(buffer, s->text) == 0)
-                s->found = true;
-            return !s->found;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    TextSearch search{text, false};
+    EnumChildWindows(dialog, MatchChildText, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

@@ -10,9 +10,9 @@ static_assert(sizeof(qvx::TASKDIALOGCONFIG) == sizeof(::TASKDIALOGCONFIG));
 static_assert(offsetof(qvx::TASKDIALOGCONFIG, cxWidth) == offsetof(::TASKDIALOGCONFIG, cxWidth));
 static_assert(offsetof(qvx::TASKDIALOGCONFIG, pfCallback) ==
               offsetof(::TASKDIALOGCONFIG, pfCallback));
-static_assert(qvx::TDM_SET_ELEMENT_TEXT == ::TDM_SET_ELEMENT_TEXT);
-static_assert(qvx::TDM_UPDATE_ICON == ::TDM_UPDATE_ICON);
-static_assert(qvx::TDM_NAVIGATE_PAGE == ::TDM_NAVIGATE_PAGE);
+static_assert(UINT{qvx::TDM_SET_ELEMENT_TEXT} == UINT{::TDM_SET_ELEMENT_TEXT});
+static_assert(UINT{qvx::TDM_UPDATE_ICON} == UINT{::TDM_UPDATE_ICON});
+static_assert(UINT{qvx::TDM_NAVIGATE_PAGE} == UINT{::TDM_NAVIGATE_PAGE});
 static_assert(qvx::TDM_SET_FLAGS == 1154);
 
 TEST(Record, FlagSetsEncodeByOrdinal) {
@@ -37,7 +37,7 @@ TEST(Record, CommonButtonsEncodeAndMapToResultIds) {
                         {tdcbNo, IDNO, TDCBF_NO_BUTTON},
                         {tdcbCancel, IDCANCEL, TDCBF_CANCEL_BUTTON},
                         {tdcbRetry, IDRETRY, TDCBF_RETRY_BUTTON},
-                        {tdcbClose, IDCLOSE, TDCBF_CLOSE_BUTTON}};
+                        {tdcbClose, 3, TDCBF_CLOSE_BUTTON}};
     for (const Row& row : rows) {
         EXPECT_EQ(CommonButtonResultId(row.member), row.resultId);
         EXPECT_EQ(EncodeCommonButtons({row.member}), row.platformBit);
@@ -45,6 +45,9 @@ TEST(Record, CommonButtonsEncodeAndMapToResultIds) {
         ASSERT_TRUE(CommonButtonFromResultId(row.resultId, back));
         EXPECT_EQ(back, row.member);
     }
+    TQVXTaskDialogCommonButton close{};
+    ASSERT_TRUE(CommonButtonFromResultId(IDCLOSE, close)); // the platform's number for Close
+    EXPECT_EQ(close, tdcbClose);
     TQVXTaskDialogCommonButton unused{};
     EXPECT_FALSE(CommonButtonFromResultId(5, unused));
     EXPECT_FALSE(CommonButtonFromResultId(200, unused));

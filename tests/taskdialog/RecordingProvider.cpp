@@ -4,7 +4,7 @@
 
 namespace qvxtest {
 
-Run* g_run = nullptr;
+ScriptedRun* g_run = nullptr;
 
 namespace {
 LRESULT CALLBACK RecorderProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -41,7 +41,7 @@ HWND RecorderWindow() {
 
 HRESULT WINAPI RecordingTaskDialogIndirect(const qvx::TASKDIALOGCONFIG* config, int* button,
                                            int* radioButton, BOOL* verification) {
-    Run& run = *g_run;
+    ScriptedRun& run = *g_run;
     run.config = *config;
     run.buttons = CopyButtons(config->pButtons, config->cButtons);
     run.radioButtons = CopyButtons(config->pRadioButtons, config->cRadioButtons);

@@ -3,7 +3,7 @@
 // control messages that reach that window.
 #pragma once
 
-#include <taskdialog/QVXTaskDlg.h>
+#include <taskdialog/QVXTaskDialogTemplate.h>
 
 #include <functional>
 #include <string>
@@ -35,7 +35,7 @@ struct Step {
     std::function<void()> action; // when set, runs instead of a notification
 };
 
-struct Run {
+struct ScriptedRun {
     // Script.
     std::vector<Step> steps;
     int button = 1;
@@ -50,7 +50,7 @@ struct Run {
 };
 
 // The run that the next call of RecordingTaskDialogIndirect plays; null outside a test.
-extern Run* g_run;
+extern ScriptedRun* g_run;
 HWND RecorderWindow();
 
 HRESULT WINAPI RecordingTaskDialogIndirect(const qvx::TASKDIALOGCONFIG* config, int* button,
