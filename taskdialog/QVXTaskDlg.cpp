@@ -2,6 +2,7 @@
 
 #include <taskdialog/QVXTaskDialogTemplate.h>
 
+#include <platform/Application.h>
 #include <platform/Forms.h>
 #include <platform/WinError.h>
 
@@ -525,7 +526,7 @@ HRESULT CALLBACK TQVXTaskDialog::Callback(HWND hwndDlg, UINT msg, WPARAM wp, LPA
     try {
         return dialog->Dispatch(hwndDlg, msg, wp, lp);
     } catch (...) {
-        Application().HandleException(dialog, std::current_exception());
+        Application()->HandleException(dialog);
     }
     return S_OK;
 }

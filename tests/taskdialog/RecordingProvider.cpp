@@ -5,6 +5,7 @@
 namespace qvxtest {
 
 ScriptedRun* g_run = nullptr;
+std::vector<SimpleCall> g_simpleCalls;
 
 namespace {
 LRESULT CALLBACK RecorderProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -61,8 +62,10 @@ HRESULT WINAPI RecordingTaskDialogIndirect(const qvx::TASKDIALOGCONFIG* config, 
     return S_OK;
 }
 
-HRESULT WINAPI RecordingTaskDialog(HWND, HINSTANCE, PCWSTR, PCWSTR, PCWSTR, DWORD, PCWSTR,
-                                   int* button) {
+HRESULT WINAPI RecordingTaskDialog(HWND owner, HINSTANCE, PCWSTR title, PCWSTR instruction,
+                                   PCWSTR content, DWORD buttons, PCWSTR icon, int* button) {
+    g_simpleCalls.push_back({owner, qvx::FromWide(title), qvx::FromWide(instruction),
+                             qvx::FromWide(content), buttons, reinterpret_cast<UINT_PTR>(icon)});
     *button = 1;
     return S_OK;
 }

@@ -49,6 +49,15 @@ struct ScriptedRun {
     std::vector<SentMessage> messages;
 };
 
+// A call of the simple entry point.
+struct SimpleCall {
+    HWND owner;
+    std::u16string title, mainInstruction, content;
+    DWORD commonButtons;
+    UINT_PTR icon;
+};
+extern std::vector<SimpleCall> g_simpleCalls;
+
 // The run that the next call of RecordingTaskDialogIndirect plays; null outside a test.
 extern ScriptedRun* g_run;
 HWND RecorderWindow();

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Saves PNG pictures of the demo's main form and of each demonstration's dialog, without a
+# person, on a virtual display: screenshots.sh [OUTDIR] (default docs/screenshots).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$(mkdir -p "${1:-$root/docs/screenshots}" && cd "${1:-$root/docs/screenshots}" && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" win32
+build="$root/build/win32"
+
+# shellcheck source=wine-env.sh
+. "$root/scripts/wine-env.sh"
+unset DISPLAY
+qvx_wine_start "$build"
+cd "$build/demo"
+
+# The main form, from the demo program itself.
+wine ./pQVXTaskDlg.exe </dev/null >/dev/null 2>&1 &
+demo=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^TaskDialog demo$' | head -n 1)
+sleep 1 # the first paint of the buttons; nothing to wait on from outside
+import -window "$window" "$out/main-form.png"
+kill "$demo" 2>/dev/null || true
+wait "$demo" 2>/dev/null || true
+echo "saved $out/main-form.png"
+
+# The dialogs, from the same form driven in-process.
+timeout 120 wine ./qvx_demo_screenshots.exe "Z:$out"
