@@ -54,7 +54,7 @@ qvx_wine_start() {
     xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; return 1; }
   fi
 
-  if [ ! -f "$WINEPREFIX/.qvx-ready" ]; then
+  if [ ! -f "$WINEPREFIX/.qvx-ready-2" ]; then
     rm -rf "$WINEPREFIX"
     wineboot -i </dev/null >/dev/null 2>&1
     wineserver -w
@@ -64,11 +64,14 @@ qvx_wine_start() {
     dpkg -L fonts-wine 2>/dev/null | grep -iE '\.(ttf|fon|ttc)$' | while read -r f; do
       cp -f "$f" "$fonts/" 2>/dev/null || true
     done
-    # Wine draws the captions itself: Xvfb has no window manager.
+    # Xvfb has no window manager: Wine draws the captions itself, and its windows are not
+    # handed to a manager (else hiding or destroying one waits two seconds for it).
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f \
       </dev/null >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+      </dev/null >/dev/null 2>&1
     wineserver -w
-    touch "$WINEPREFIX/.qvx-ready"
+    touch "$WINEPREFIX/.qvx-ready-2"
   fi
   # Detached server and services, so that the programs we run do not wait on them.
   wineserver -p </dev/null >/dev/null 2>&1
