@@ -2,7 +2,7 @@
 //
 //   TQVXThemeMode      how a component draws: ttmNone, ttmPlatform, ttmNative
 //   TQVXApplication    the process-wide application object (theme settings so far)
-//   QVXApplication()   the single instance, created on first use
+//   QVXApplication()   the single instance, created on first use and freed at exit
 #pragma once
 
 #include <cstdint>
@@ -25,9 +25,6 @@ private:
     TQVXThemeMode m_globalThemeMode = ttmPlatform;
 };
 
-inline TQVXApplication& QVXApplication() {
-    static TQVXApplication application;
-    return application;
-}
+TQVXApplication& QVXApplication();
 
 } // namespace qvx

@@ -1,0 +1,10 @@
+#include <core/QVXClass.h>
+
+namespace qvx {
+
+TQVXApplication& QVXApplication() {
+    static TQVXApplication application;
+    return application;
+}
+
+} // namespace qvx
