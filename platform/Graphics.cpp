@@ -1,0 +1,292 @@
+#include <platform/Graphics.h>
+
+#include <platform/WinError.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace qvx {
+
+TColor ColorToRGB(TColor color) {
+    // System colours are the negative values: 0xFF000000 plus the index.
+    if (color < 0)
+        return static_cast<TColor>(::GetSysColor(color & 0xFF));
+    return color;
+}
+
+int ScreenPixelsPerInch() {
+    static const int pixelsPerInch = [] {
+        TWindowDC screen(nullptr);
+        int value = screen.Valid() ? ::GetDeviceCaps(screen, LOGPIXELSY) : 0;
+        return value > 0 ? value : 96;
+    }();
+    return pixelsPerInch;
+}
+
+// --- TFont -----------------------------------------------------------------------------------
+
+TFont::TFont()
+    : m_name(u"Tahoma"), m_height(-11), m_color(clWindowText), m_charset(DEFAULT_FONT_CHARSET),
+      m_pixelsPerInch(ScreenPixelsPerInch()) {}
+
+void TFont::SetName(const String& name) {
+    if (name.empty() || name == m_name)
+        return;
+    m_name = name;
+    Changed(true);
+}
+
+void TFont::SetHeight(int height) {
+    if (height == m_height)
+        return;
+    m_height = height;
+    Changed(true);
+}
+
+int TFont::GetSize() const {
+    return -::MulDiv(m_height, 72, m_pixelsPerInch);
+}
+
+void TFont::SetSize(int size) {
+    SetHeight(-::MulDiv(size, m_pixelsPerInch, 72));
+}
+
+void TFont::SetStyle(TFontStyles style) {
+    if (style == m_style)
+        return;
+    m_style = style;
+    Changed(true);
+}
+
+void TFont::SetColor(TColor color) {
+    if (color == m_color)
+        return;
+    m_color = color;
+    Changed(false);
+}
+
+void TFont::SetCharset(int charset) {
+    if (charset == m_charset)
+        return;
+    m_charset = charset;
+    Changed(true);
+}
+
+void TFont::SetPixelsPerInch(int pixelsPerInch) {
+    if (pixelsPerInch > 0)
+        m_pixelsPerInch = pixelsPerInch;
+}
+
+HFONT TFont::Handle() const {
+    if (!m_handle.Valid()) {
+        LOGFONTW lf{};
+        lf.lfHeight = m_height;
+        lf.lfWeight = m_style.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
+        lf.lfItalic = m_style.Contains(fsItalic);
+        lf.lfUnderline = m_style.Contains(fsUnderline);
+        lf.lfStrikeOut = m_style.Contains(fsStrikeOut);
+        lf.lfCharSet = static_cast<BYTE>(m_charset);
+        lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
+        lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+        lf.lfQuality = DEFAULT_QUALITY;
+        lf.lfPitchAndFamily = DEFAULT_PITCH;
+        std::size_t length = std::min<std::size_t>(m_name.size(), LF_FACESIZE - 1);
+        std::memcpy(lf.lfFaceName, m_name.data(), length * sizeof(wchar_t));
+        m_handle.Reset(::CreateFontIndirectW(&lf));
+        if (!m_handle.Valid())
+            RaiseLastOSError();
+    }
+    return m_handle.Get();
+}
+
+void TFont::Assign(const TPersistent* source) {
+    const auto* font = dynamic_cast<const TFont*>(source);
+    if (!font) {
+        TPersistent::Assign(source);
+        return;
+    }
+    if (font == this)
+        return;
+    bool face = m_name != font->m_name || m_height != font->m_height || m_style != font->m_style ||
+                m_charset != font->m_charset;
+    bool any = face || m_color != font->m_color || m_pixelsPerInch != font->m_pixelsPerInch;
+    m_name = font->m_name;
+    m_height = font->m_height;
+    m_style = font->m_style;
+    m_color = font->m_color;
+    m_charset = font->m_charset;
+    m_pixelsPerInch = font->m_pixelsPerInch;
+    if (any)
+        Changed(face);
+}
+
+void TFont::Changed(bool faceChanged) {
+    // The colour is not part of the GDI font, so a colour change keeps the handle.
+    if (faceChanged)
+        m_handle.Reset();
+    OnChange.Fire(this);
+}
+
+// --- TIcon -----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::int64_t MaxIconFileSize = 16 * 1024 * 1024;
+
+std::uint16_t ReadU16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+std::uint32_t ReadU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+struct TIconEntry {
+    int Width;
+    int Height;
+    int BitCount;
+    std::uint32_t Offset;
+    std::uint32_t Bytes;
+};
+
+[[noreturn]] void InvalidIcon() {
+    throw EInvalidGraphic(u"Icon image is not valid");
+}
+
+// The directory of an .ico file, every entry checked to lie inside the data.
+std::vector<TIconEntry> ReadIconDirectory(const std::vector<std::uint8_t>& data) {
+    if (data.size() < 6 || ReadU16(&data[0]) != 0 || ReadU16(&data[2]) != 1)
+        InvalidIcon();
+    std::size_t count = ReadU16(&data[4]);
+    if (count == 0 || data.size() < 6 + 16 * count)
+        InvalidIcon();
+    std::vector<TIconEntry> entries;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* p = &data[6 + 16 * i];
+        TIconEntry entry;
+        entry.Width = p[0] ? p[0] : 256;
+        entry.Height = p[1] ? p[1] : 256;
+        entry.BitCount = ReadU16(p + 6);
+        entry.Bytes = ReadU32(p + 8);
+        entry.Offset = ReadU32(p + 12);
+        // An image is at least a header: 40 bytes of BITMAPINFOHEADER or a PNG signature.
+        if (entry.Bytes < 8 || entry.Offset > data.size() ||
+            entry.Bytes > data.size() - entry.Offset)
+            InvalidIcon();
+        // PNG images may leave the bit count 0; they are 32-bit in practice.
+        if (entry.BitCount == 0)
+            entry.BitCount = 32;
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+// Nearest in size; on a tie the larger image (shrinking looks better than growing), then the
+// deeper colour.
+const TIconEntry& ChooseEntry(const std::vector<TIconEntry>& entries, int size) {
+    const TIconEntry* best = &entries.front();
+    auto distance = [size](const TIconEntry& e) {
+        return std::abs(e.Width - size) + std::abs(e.Height - size);
+    };
+    for (const TIconEntry& e : entries) {
+        int d = distance(e), bestD = distance(*best);
+        if (d < bestD || (d == bestD && (e.Width > best->Width ||
+                                         (e.Width == best->Width && e.BitCount > best->BitCount))))
+            best = &e;
+    }
+    return *best;
+}
+
+void IconSize(HICON icon, int& width, int& height) {
+    width = height = 0;
+    ICONINFO info{};
+    if (!::GetIconInfo(icon, &info))
+        return;
+    // GetIconInfo hands out copies of the bitmaps: they are ours to delete.
+    TBitmapHandle color(info.hbmColor), mask(info.hbmMask);
+    BITMAP bm{};
+    if (color.Valid() && ::GetObjectW(color, sizeof bm, &bm)) {
+        width = bm.bmWidth;
+        height = bm.bmHeight;
+    } else if (mask.Valid() && ::GetObjectW(mask, sizeof bm, &bm)) {
+        // A monochrome icon keeps AND and XOR masks stacked in one bitmap.
+        width = bm.bmWidth;
+        height = bm.bmHeight / 2;
+    }
+}
+
+} // namespace
+
+void TIcon::LoadFromFile(const String& fileName, int size) {
+    TFileStream stream(fileName, fmOpenRead);
+    LoadFromStream(stream, size);
+}
+
+void TIcon::LoadFromStream(TStream& stream, int size) {
+    std::int64_t available = stream.GetSize() - stream.GetPosition();
+    if (available <= 0 || available > MaxIconFileSize)
+        InvalidIcon();
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(available));
+    stream.ReadBuffer(data.data(), available);
+
+    if (size <= 0)
+        size = ::GetSystemMetrics(SM_CXICON);
+    std::vector<TIconEntry> entries = ReadIconDirectory(data);
+    const TIconEntry& entry = ChooseEntry(entries, size);
+    TIconHandle icon(::CreateIconFromResourceEx(data.data() + entry.Offset, entry.Bytes, TRUE,
+                                                0x00030000, entry.Width, entry.Height,
+                                                LR_DEFAULTCOLOR));
+    if (!icon.Valid())
+        InvalidIcon();
+    m_handle = std::move(icon);
+    IconSize(m_handle, m_width, m_height);
+    Changed();
+}
+
+void TIcon::Assign(const TPersistent* source) {
+    if (!source) {
+        SetHandle(nullptr);
+        return;
+    }
+    const auto* other = dynamic_cast<const TIcon*>(source);
+    if (!other) {
+        TPersistent::Assign(source);
+        return;
+    }
+    if (other == this)
+        return;
+    if (other->Empty()) {
+        SetHandle(nullptr);
+        return;
+    }
+    HICON copy = ::CopyIcon(other->Handle());
+    if (!copy)
+        RaiseLastOSError();
+    SetHandle(copy);
+}
+
+void TIcon::SetHandle(HICON icon) {
+    if (icon == m_handle.Get())
+        return;
+    m_handle.Reset(icon);
+    if (icon)
+        IconSize(icon, m_width, m_height);
+    else
+        m_width = m_height = 0;
+    Changed();
+}
+
+HICON TIcon::ReleaseHandle() {
+    HICON icon = m_handle.Detach();
+    m_width = m_height = 0;
+    Changed();
+    return icon;
+}
+
+void TIcon::Changed() {
+    OnChange.Fire(this);
+}
+
+} // namespace qvx

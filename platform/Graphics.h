@@ -1,0 +1,114 @@
+// Graphic objects of the platform layer (Windows only).
+//
+//   EInvalidGraphic     raised for image data that cannot be read ("Icon image is not valid")
+//   ColorToRGB          a TColor with system colours resolved to their current value
+//   ScreenPixelsPerInch the screen's vertical resolution, read once
+//   TFontStyle/TFontStyles  bold, italic, underline, strike-out
+//   TFont               a font description (name, height or size, style, colour, character
+//                       set) that makes its HFONT when first asked for it
+//   TIcon               an owned HICON, loaded from a multi-size .ico file or stream
+#pragma once
+
+#include <platform/Classes.h>
+#include <platform/Colors.h>
+#include <platform/Handles.h>
+#include <platform/Sets.h>
+#include <platform/Streams.h>
+
+#include <cstdint>
+
+namespace qvx {
+
+QVX_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
+
+TColor ColorToRGB(TColor color);
+
+int ScreenPixelsPerInch();
+
+enum TFontStyle : unsigned { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+using TFontStyles = TSet<TFontStyle, std::uint8_t>;
+
+constexpr int DEFAULT_FONT_CHARSET = 1; // DEFAULT_CHARSET: the face's own character set
+
+class TFont : public TPersistent {
+public:
+    QVX_CLASS_NAME(TFont)
+    // The platform's default: "Tahoma", height -11 (8 points at 96 pixels per inch),
+    // clWindowText, no style, the default character set.
+    TFont();
+
+    const String& GetName() const noexcept { return m_name; }
+    void SetName(const String& name);
+    // Pixels; negative values give the character height, positive ones the cell height.
+    int GetHeight() const noexcept { return m_height; }
+    void SetHeight(int height);
+    // Points, converted through PixelsPerInch.
+    int GetSize() const;
+    void SetSize(int size);
+    TFontStyles GetStyle() const noexcept { return m_style; }
+    void SetStyle(TFontStyles style);
+    TColor GetColor() const noexcept { return m_color; }
+    void SetColor(TColor color);
+    int GetCharset() const noexcept { return m_charset; }
+    void SetCharset(int charset);
+    int GetPixelsPerInch() const noexcept { return m_pixelsPerInch; }
+    void SetPixelsPerInch(int pixelsPerInch);
+
+    // Made on first use and kept until a change that alters the face; the font owns it, so a
+    // caller must not delete it or keep it past the next change.
+    HFONT Handle() const;
+    bool HandleAllocated() const noexcept { return m_handle.Valid(); }
+
+    // Copies another TFont's description (not its handle).
+    void Assign(const TPersistent* source) override;
+
+    // After every change of the description.
+    TNotifyEvent OnChange;
+
+private:
+    void Changed(bool faceChanged);
+
+    String m_name;
+    int m_height;
+    TFontStyles m_style;
+    TColor m_color;
+    int m_charset;
+    int m_pixelsPerInch;
+    mutable TFontHandle m_handle;
+};
+
+class TIcon : public TPersistent {
+public:
+    QVX_CLASS_NAME(TIcon)
+    TIcon() = default;
+
+    // Reads an .ico file and keeps the image whose size is nearest to size pixels (0: the
+    // system's large icon size). A missing or unopenable file raises EFOpenError, data that is
+    // not an icon raises EInvalidGraphic; either way the icon keeps what it had.
+    void LoadFromFile(const String& fileName, int size = 0);
+    void LoadFromStream(TStream& stream, int size = 0);
+
+    // Another TIcon: this one gets its own handle to a copy of the same image; null empties.
+    void Assign(const TPersistent* source) override;
+
+    bool Empty() const noexcept { return !m_handle.Valid(); }
+    HICON Handle() const noexcept { return m_handle.Get(); }
+    // Takes ownership of icon (null empties); the old handle is destroyed.
+    void SetHandle(HICON icon);
+    // Gives the handle to the caller, who destroys it; the icon is empty afterwards.
+    [[nodiscard]] HICON ReleaseHandle();
+
+    int GetWidth() const noexcept { return m_width; }
+    int GetHeight() const noexcept { return m_height; }
+
+    TNotifyEvent OnChange;
+
+private:
+    void Changed();
+
+    TIconHandle m_handle;
+    int m_width = 0;
+    int m_height = 0;
+};
+
+} // namespace qvx

@@ -1,0 +1,34 @@
+#include <platform/WinError.h>
+
+#include <windows.h>
+
+namespace qvx {
+
+String SystemErrorMessage(std::uint32_t code) {
+    wchar_t* buffer = nullptr;
+    DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    if (length == 0 || !buffer)
+        return String();
+    String text = FromWide(buffer, length);
+    ::LocalFree(buffer);
+    // The system ends its texts with a full stop and a line break; the exception text adds its
+    // own punctuation around them.
+    while (!text.empty() && (text.back() <= u' ' || text.back() == u'.'))
+        text.pop_back();
+    return text;
+}
+
+void RaiseOSError(std::uint32_t code) {
+    throw EOSError(code, SystemErrorMessage(code));
+}
+
+void RaiseLastOSError() {
+    DWORD code = ::GetLastError();
+    if (code == ERROR_SUCCESS)
+        throw EOSError(0, u"A call to an OS function failed");
+    RaiseOSError(code);
+}
+
+} // namespace qvx
