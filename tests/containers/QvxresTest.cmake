@@ -1,0 +1,126 @@
+# Drives qvxres as a user would: pack/unpack round trips through files and through standard
+# input and output, and failures that must leave OUT alone.
+# cmake -DQVXRES=tool [-DEMULATOR=wine] -DSAMPLE=some-binary -DWORK=folder -P QvxresTest.cmake
+cmake_minimum_required(VERSION 3.20)
+
+set(tool ${EMULATOR} ${QVXRES})
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(COPY ${SAMPLE} DESTINATION ${WORK})
+get_filename_component(sample_name ${SAMPLE} NAME)
+file(RENAME ${WORK}/${sample_name} ${WORK}/binary.in)
+file(READ ${CMAKE_CURRENT_LIST_FILE} script_text)
+file(WRITE ${WORK}/text.in "${script_text}${script_text}${script_text}")
+file(WRITE ${WORK}/empty.in "")
+
+set(failures 0)
+# check(message condition...): the condition as if() reads it.
+macro(check message)
+  if(NOT (${ARGN}))
+    message(SEND_ERROR "${message}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endmacro()
+
+# run(rc_var err_var args...): qvxres in WORK; standard input/output from IN_FILE/OUT_FILE
+# when set.
+function(run rc_var err_var)
+  set(io)
+  if(IN_FILE)
+    list(APPEND io INPUT_FILE ${IN_FILE})
+  endif()
+  if(OUT_FILE)
+    list(APPEND io OUTPUT_FILE ${OUT_FILE})
+  endif()
+  execute_process(COMMAND ${tool} ${ARGN} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc
+                  ERROR_VARIABLE err ${io})
+  set(${rc_var} "${rc}" PARENT_SCOPE)
+  set(${err_var} "${err}" PARENT_SCOPE)
+endfunction()
+
+function(same_files a b result_var)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/${a} ${WORK}/${b}
+                  RESULT_VARIABLE rc)
+  if(rc EQUAL 0)
+    set(${result_var} TRUE PARENT_SCOPE)
+  else()
+    set(${result_var} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Round trips through files.
+foreach(method 0 1)
+  foreach(input binary text empty)
+    run(rc err pack --method ${method} ${input}.in ${input}.${method}.qvx)
+    check("pack --method ${method} ${input}.in failed (${rc}): ${err}" rc EQUAL 0)
+    run(rc err unpack --method ${method} ${input}.${method}.qvx ${input}.${method}.out)
+    check("unpack --method ${method} ${input} failed (${rc}): ${err}" rc EQUAL 0)
+    same_files(${input}.in ${input}.${method}.out same)
+    check("${input}.in did not survive method ${method}" same)
+  endforeach()
+endforeach()
+file(SIZE ${WORK}/text.in text_size)
+file(SIZE ${WORK}/text.0.qvx packed_size)
+check("text did not shrink: ${packed_size} of ${text_size} bytes" packed_size LESS text_size)
+
+# Names with spaces and letters outside ASCII (the Windows build reads the wide command line).
+file(WRITE "${WORK}/naïve ü.in" "${script_text}")
+run(rc err pack "naïve ü.in" "naïve ü.qvx")
+check("pack of a non-ASCII name failed (${rc}): ${err}" rc EQUAL 0)
+run(rc err unpack "naïve ü.qvx" "naïve ü.out")
+check("unpack of a non-ASCII name failed (${rc}): ${err}" rc EQUAL 0)
+same_files("naïve ü.in" "naïve ü.out" same)
+check("a non-ASCII name did not survive" same)
+
+# Round trip through standard input and output, and an existing OUT replaced.
+set(IN_FILE ${WORK}/binary.in)
+set(OUT_FILE ${WORK}/piped.qvx)
+run(rc err pack - -)
+check("pack - - failed (${rc}): ${err}" rc EQUAL 0)
+same_files(piped.qvx binary.0.qvx same)
+check("pack through pipes differs from pack through files" same)
+set(IN_FILE ${WORK}/piped.qvx)
+set(OUT_FILE ${WORK}/piped.out)
+run(rc err unpack - -)
+check("unpack - - failed (${rc}): ${err}" rc EQUAL 0)
+same_files(piped.out binary.in same)
+check("binary.in did not survive the pipes" same)
+unset(IN_FILE)
+unset(OUT_FILE)
+run(rc err unpack text.0.qvx binary.0.out)
+check("unpack over an existing file failed (${rc}): ${err}" rc EQUAL 0)
+same_files(binary.0.out text.in same)
+check("an existing OUT was not replaced" same)
+
+# Failures: non-zero exit, a message, OUT neither created nor touched.
+file(WRITE ${WORK}/bad.qvx "this is not a compressed block stream")
+run(rc err unpack bad.qvx bad.out)
+check("unpack of garbage succeeded" NOT rc EQUAL 0)
+check("unpack of garbage said: ${err}" err MATCHES "Damaged compressed stream")
+check("a failed unpack created OUT" NOT EXISTS ${WORK}/bad.out)
+
+file(WRITE ${WORK}/keep.out "keep")
+run(rc err unpack --method 1 binary.0.qvx keep.out)
+check("unpack of a method 0 stream as method 1 succeeded" NOT rc EQUAL 0)
+check("unpack with the wrong method said: ${err}" err MATCHES "Compression error")
+file(READ ${WORK}/keep.out kept)
+check("a failed unpack changed the existing OUT" kept STREQUAL "keep")
+
+run(rc err pack missing.in missing.qvx)
+check("pack of a missing file gave ${rc}" rc EQUAL 1)
+check("a failed pack created OUT" NOT EXISTS ${WORK}/missing.qvx)
+
+run(rc err pack only-one-operand)
+check("a wrong command line gave ${rc}" rc EQUAL 2)
+run(rc err unpack --method 2 binary.0.qvx x.out)
+check("an unknown method gave ${rc}" rc EQUAL 2)
+run(rc err frobnicate)
+check("an unknown command gave ${rc}" rc EQUAL 2)
+
+file(GLOB leftovers ${WORK}/.*.tmp)
+check("temporary files left behind: ${leftovers}" NOT leftovers)
+
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} qvxres checks failed")
+endif()
+message(STATUS "qvxres: all checks passed")
