@@ -171,7 +171,8 @@ std::vector<TIconEntry> ReadIconDirectory(const std::vector<std::uint8_t>& data)
         entry.BitCount = ReadU16(p + 6);
         entry.Bytes = ReadU32(p + 8);
         entry.Offset = ReadU32(p + 12);
-        // An image is at least a header: 40 bytes of BITMAPINFOHEADER or a PNG signature.
+        // Even the shortest image (a PNG) starts with an 8-byte signature; the system checks the
+        // rest when it makes the icon.
         if (entry.Bytes < 8 || entry.Offset > data.size() ||
             entry.Bytes > data.size() - entry.Offset)
             InvalidIcon();

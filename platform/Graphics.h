@@ -38,6 +38,7 @@ public:
     TFont();
 
     const String& GetName() const noexcept { return m_name; }
+    // An empty name is ignored: a font always names a face.
     void SetName(const String& name);
     // Pixels; negative values give the character height, positive ones the cell height.
     int GetHeight() const noexcept { return m_height; }

@@ -257,6 +257,7 @@ TEST_F(Forms, DialogKeysMoveTheFocusAndPressButtons) {
     b[4]->SetCancel(true);
     ShowAndFocus(*form, *b[0]);
     EXPECT_EQ(form->GetActiveControl(), b[0]);
+    EXPECT_EQ(Application()->GetActiveForm(), form.get());
 
     auto press = [](HWND target, WPARAM key) {
         ::PostMessageW(target, WM_KEYDOWN, key, 1);
@@ -322,14 +323,26 @@ TEST_F(Forms, KeyPreviewGivesKeysToTheFormFirst) {
             if (key == VK_ESCAPE)
                 key = 0;
         };
+        std::vector<WORD> released;
+        form->OnKeyUp = [&released](TObject*, WORD& key, TShiftState) { released.push_back(key); };
+        std::u16string typed;
+        form->OnKeyPress = [&typed](TObject*, char16_t& key) { typed += key; };
         form->Show();
-        ::PostMessageW(form->Buttons[1]->Handle(), WM_KEYDOWN, VK_ESCAPE, 1);
+        HWND button = form->Buttons[1]->Handle();
+        ::PostMessageW(button, WM_KEYDOWN, VK_ESCAPE, 1);
+        ::PostMessageW(button, WM_KEYUP, VK_INSERT, static_cast<LPARAM>(0xC0000001u));
+        ::PostMessageW(button, WM_CHAR, u'x', 1);
+        // Posted to this thread: one pass of the loop handles them all.
         Application()->ProcessMessages();
         if (preview) {
             EXPECT_EQ(seen, std::vector<WORD>{VK_ESCAPE});
             EXPECT_TRUE(form->Clicks.empty()) << "the form ate the key";
+            EXPECT_EQ(released, std::vector<WORD>{VK_INSERT});
+            EXPECT_EQ(typed, u"x");
         } else {
             EXPECT_TRUE(seen.empty());
+            EXPECT_TRUE(released.empty());
+            EXPECT_TRUE(typed.empty());
             ASSERT_EQ(form->Clicks.size(), 1u);
             EXPECT_EQ(form->Clicks[0], form->Buttons[4]);
         }
@@ -448,6 +461,9 @@ TEST_F(Forms, ExceptionFromOnClickReachesTheApplicationHandler) {
 TEST_F(Forms, DefaultHandlerShowsTheMessageInAnErrorBox) {
     auto form = std::make_unique<TDemoLikeForm>(nullptr);
     form->Show();
+    // The title is the program's name until a program sets one.
+    String title = Application()->GetTitle();
+    EXPECT_EQ(title, u"qvx_platform_win_tests");
     Application()->SetTitle(u"Demo title");
     struct {
         const char16_t* message;
@@ -474,7 +490,7 @@ TEST_F(Forms, DefaultHandlerShowsTheMessageInAnErrorBox) {
     ::SendMessageW(form->Buttons[0]->Handle(), BM_CLICK, 0, 0);
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text, u"Unknown exception.");
-    Application()->SetTitle(u"qvx_platform_win_tests");
+    Application()->SetTitle(title);
 }
 
 namespace {
