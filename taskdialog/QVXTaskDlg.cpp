@@ -395,7 +395,7 @@ void TQVXTaskDialog::SetFlags(TQVXTaskDialogFlags value) {
 }
 
 void TQVXTaskDialog::SetCommonButtons(TQVXTaskDialogCommonButtons value) {
-    if (value == m_commonButtons && m_config.dwCommonButtons == EncodeCommonButtons(value))
+    if (value == m_commonButtons)
         return;
     m_commonButtons = value;
     m_config.dwCommonButtons = EncodeCommonButtons(value);

@@ -9,7 +9,7 @@ endif()
 string(REPLACE "|" ";" consumer_args "${CONSUMER_ARGS}")
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${WORK_DIR}/build
                         -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix
-                        -DCMAKE_FIND_ROOT_PATH=${WORK_DIR}/prefix ${consumer_args}
+                        -Dqvx_DIR=${WORK_DIR}/prefix/lib/cmake/qvx ${consumer_args}
                 RESULT_VARIABLE result)
 if(result)
   message(FATAL_ERROR "configure failed: ${result}")
