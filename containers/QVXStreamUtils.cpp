@@ -162,13 +162,30 @@ inline void CopyMatch24(std::uint8_t* op, unsigned distance, unsigned length) {
     }
 }
 
+// Bit-reversed bytes: a command word reversed lists its tokens from the lowest bit up, which
+// the loop below walks with a trailing-zero count and by clearing the lowest bit, a short
+// dependency chain from one step to the next.
+struct BitReverseTable {
+    std::uint8_t value[256];
+    constexpr BitReverseTable() : value() {
+        for (int i = 0; i < 256; ++i) {
+            int r = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                if (i & (1 << bit))
+                    r |= 0x80 >> bit;
+            value[i] = static_cast<std::uint8_t>(r);
+        }
+    }
+};
+constexpr BitReverseTable kBitReverse;
+
 // Restores whole command groups while one fits in both buffers: at most 2 + 16 x 4 bytes
 // read plus the 16-byte literal copy's reach, and 16 x 18 bytes restored plus the copies'
 // reach. So one check per group keeps every access inside the buffers; only runs, which may
 // be long, are checked one by one. Each step is a run of literals (often empty) copied 16
 // bytes at once, then one token: going by steps rather than by command bits spares the
-// literal-or-token branch, which the processor cannot predict. Returns where the careful
-// loop must take over.
+// literal-or-token branch, which the processor cannot predict. Starts and, but for a long
+// run, ends at a group boundary; then the careful loop takes over.
 inline void LZRWFastGroups(const std::uint8_t*& ipRef, const std::uint8_t* iend,
                            std::uint8_t*& opRef, std::uint8_t* dst, std::uint8_t* oend,
                            std::uint32_t& commandRef) {
@@ -176,20 +193,20 @@ inline void LZRWFastGroups(const std::uint8_t*& ipRef, const std::uint8_t* iend,
     constexpr std::ptrdiff_t kGroupOutput = 16 * kMaxMatch + 16 + 24;
     const std::uint8_t* ip = ipRef;
     std::uint8_t* op = opRef;
-    std::uint32_t command = commandRef;
     while (iend - ip >= kGroupInput && oend - op >= kGroupOutput) {
-        if (command == kCommandEmpty) {
-            command = CommandWord(ip);
-            ip += 2;
-        }
-        do {
-            const int literals = __builtin_clz(command);
+        const unsigned word = (unsigned(ip[0]) << 8) | ip[1];
+        ip += 2;
+        // Bit i set: item i of the group is a token.
+        unsigned tokens = (unsigned(kBitReverse.value[ip[-1]]) << 8) | kBitReverse.value[ip[-2]];
+        int next = 0;
+        while (tokens != 0) {
+            const int position = __builtin_ctz(tokens);
+            tokens &= tokens - 1;
+            const int literals = position - next;
+            next = position + 1;
             std::memcpy(op, ip, 16);
             op += literals;
             ip += literals;
-            command <<= literals;
-            if (command == kCommandEmpty)
-                break;
             const unsigned token = (unsigned(ip[0]) << 8) | ip[1];
             const unsigned distance = token >> 4;
             if (distance != 0) {
@@ -201,21 +218,27 @@ inline void LZRWFastGroups(const std::uint8_t*& ipRef, const std::uint8_t* iend,
                 ip += 2;
             } else {
                 const int length = int((token << 8) | ip[2]) + kMinRun;
-                // Past this the rest of the group might not fit: the careful loop decides.
-                if (length > (oend - op) - kGroupOutput)
-                    goto done;
+                // Past this the rest of the group might not fit: the careful loop decides,
+                // from this token on.
+                if (length > (oend - op) - kGroupOutput) {
+                    ipRef = ip;
+                    opRef = op;
+                    commandRef = (((word << position) & 0xFFFFu) << 16) | (1u << (15 + position));
+                    return;
+                }
                 std::memset(op, ip[3], static_cast<std::size_t>(length));
                 op += length;
                 ip += 4;
             }
-            command <<= 1;
-        } while (command != kCommandEmpty);
+        }
+        // The literals after the group's last token.
+        std::memcpy(op, ip, 16);
+        op += 16 - next;
+        ip += 16 - next;
     }
-    // A flag in the loop condition instead of this jump costs a fifth of the speed.
-done:
     ipRef = ip;
     opRef = op;
-    commandRef = command;
+    commandRef = kCommandEmpty;
 }
 
 // --- zlib blocks -----------------------------------------------------------------------------
@@ -456,12 +479,15 @@ int LZRWDecompress(const std::uint8_t* src, std::uint8_t* dst, int size, int dst
     }
     if (size < 3)
         Corrupt("the first command word is cut off");
+    if (size == 3)
+        return 0; // a command word and no items
 
-    const std::uint8_t* ip = src + 3;
+    // Both loops read a command word when its group starts.
+    const std::uint8_t* ip = src + 1;
     const std::uint8_t* const iend = src + size;
     std::uint8_t* op = dst;
     std::uint8_t* const oend = dst + dstCapacity;
-    std::uint32_t command = CommandWord(src + 1);
+    std::uint32_t command = kCommandEmpty;
 
     LZRWFastGroups(ip, iend, op, dst, oend, command);
 

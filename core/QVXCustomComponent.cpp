@@ -16,6 +16,8 @@ void TQVXCustomComponent::Change() {
         OnChange.Fire(this);
 }
 
-void TQVXCustomComponent::Changed(TObject*) { Change(); }
+void TQVXCustomComponent::Changed(TObject*) {
+    Change();
+}
 
 } // namespace qvx

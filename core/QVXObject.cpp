@@ -15,6 +15,8 @@ void TQVXObject::Change() {
         OnChange.Fire(this);
 }
 
-void TQVXObject::Changed(TObject*) { Change(); }
+void TQVXObject::Changed(TObject*) {
+    Change();
+}
 
 } // namespace qvx

@@ -115,11 +115,10 @@ int main(int argc, char** argv) {
         form->Button4->Click();
 
         const int sentReport = 200 + form->tadException->GetButtons()->NextID();
-        Script(form->tadException,
-               {{500, Shot(form->tadException, u"exception-demo.png")},
-                {10, Press(form->tadException, TDM_CLICK_BUTTON, sentReport)},
-                {700, Shot(form->tadException, u"exception-demo-sending.png")},
-                {10, Press(form->tadException, TDM_CLICK_BUTTON, IDCANCEL)}});
+        Script(form->tadException, {{500, Shot(form->tadException, u"exception-demo.png")},
+                                    {10, Press(form->tadException, TDM_CLICK_BUTTON, sentReport)},
+                                    {700, Shot(form->tadException, u"exception-demo-sending.png")},
+                                    {10, Press(form->tadException, TDM_CLICK_BUTTON, IDCANCEL)}});
         form->Button5->Click();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qvx_demo_screenshots: %s\n", e.what());

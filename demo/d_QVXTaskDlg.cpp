@@ -111,8 +111,8 @@ void TForm1::DesignProgressBar() {
     d.SetExpandedControlText(u"Hide details");
     d.SetCollapsedControlText(u"See details");
     d.SetMainIcon(tdiInformation);
-    d.SetFlags({tdfEnableHyperlinks, tdfShowProgressBar, tdfCallbackTimer,
-                tdfNoDefaultRadioButton});
+    d.SetFlags(
+        {tdfEnableHyperlinks, tdfShowProgressBar, tdfCallbackTimer, tdfNoDefaultRadioButton});
     d.SetCommonButtons({tdcbCancel});
     auto* pause = d.GetButtons()->Add();
     pause->SetButtonId(200);
@@ -124,7 +124,9 @@ void TForm1::DesignProgressBar() {
 
 // --- Complex demo ----------------------------------------------------------------------------
 
-void TForm1::Button1Click(TObject*) { tadComplex->Execute(); }
+void TForm1::Button1Click(TObject*) {
+    tadComplex->Execute();
+}
 
 void TForm1::tadComplexTimer(TObject*, std::uint32_t tickCount) {
     char text[64];
@@ -169,12 +171,24 @@ void TForm1::ShowStandardIcon(TQVXTaskDlgIcon icon) {
     tadIcons->SetFooterIcon(icon);
 }
 
-void TForm1::QVXTaskDialog1RadioButtons0Click(TObject*) { ShowStandardIcon(tdiBlank); }
-void TForm1::QVXTaskDialog1RadioButtons1Click(TObject*) { ShowStandardIcon(tdiError); }
-void TForm1::QVXTaskDialog1RadioButtons2Click(TObject*) { ShowStandardIcon(tdiInformation); }
-void TForm1::QVXTaskDialog1RadioButtons3Click(TObject*) { ShowStandardIcon(tdiQuestion); }
-void TForm1::QVXTaskDialog1RadioButtons4Click(TObject*) { ShowStandardIcon(tdiShield); }
-void TForm1::QVXTaskDialog1RadioButtons5Click(TObject*) { ShowStandardIcon(tdiWarning); }
+void TForm1::QVXTaskDialog1RadioButtons0Click(TObject*) {
+    ShowStandardIcon(tdiBlank);
+}
+void TForm1::QVXTaskDialog1RadioButtons1Click(TObject*) {
+    ShowStandardIcon(tdiError);
+}
+void TForm1::QVXTaskDialog1RadioButtons2Click(TObject*) {
+    ShowStandardIcon(tdiInformation);
+}
+void TForm1::QVXTaskDialog1RadioButtons3Click(TObject*) {
+    ShowStandardIcon(tdiQuestion);
+}
+void TForm1::QVXTaskDialog1RadioButtons4Click(TObject*) {
+    ShowStandardIcon(tdiShield);
+}
+void TForm1::QVXTaskDialog1RadioButtons5Click(TObject*) {
+    ShowStandardIcon(tdiWarning);
+}
 
 void TForm1::tadIconsRadioButtons6Click(TObject*) {
     tadIcons->SetFlags(tadIcons->GetFlags() + tdfUseHiconMain);
@@ -243,8 +257,8 @@ void TForm1::Button5Click(TObject*) {
     buttons->Clear();
     AddItem(buttons, u"Sent report",
             MakeMethod<TQVXOnTaskDialogButtonClick>(this, &TForm1::tadExceptionButtons0Click));
-    const int noFeedbackId = AddItem(buttons, u"No feedback", TQVXOnTaskDialogButtonClick())
-                                 ->GetButtonId();
+    const int noFeedbackId =
+        AddItem(buttons, u"No feedback", TQVXOnTaskDialogButtonClick())->GetButtonId();
     d.Execute();
     if (d.GetResultButtonId() == noFeedbackId)
         ShowAbandonedMessage();

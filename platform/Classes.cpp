@@ -19,7 +19,9 @@ void TPersistent::Assign(const TPersistent* source) {
         AssignError(nullptr);
 }
 
-void TPersistent::AssignTo(TPersistent& dest) const { dest.AssignError(this); }
+void TPersistent::AssignTo(TPersistent& dest) const {
+    dest.AssignError(this);
+}
 
 void TPersistent::AssignError(const TPersistent* source) const {
     throw EConvertError(u"Cannot assign a " + ClassNameOf(source) + u" to a " + ClassNameOf(this));
@@ -159,7 +161,9 @@ void TCollectionItem::SetIndex(int index) {
     Changed(true);
 }
 
-String TCollectionItem::GetDisplayName() const { return FromUtf8(ClassName()); }
+String TCollectionItem::GetDisplayName() const {
+    return FromUtf8(ClassName());
+}
 
 void TCollectionItem::Changed(bool allItems) {
     if (m_collection && m_collection->m_updateCount == 0)
@@ -222,7 +226,9 @@ TCollectionItem* TCollection::FindItemID(int id) const {
     return nullptr;
 }
 
-void TCollection::BeginUpdate() { ++m_updateCount; }
+void TCollection::BeginUpdate() {
+    ++m_updateCount;
+}
 
 void TCollection::EndUpdate() {
     if (m_updateCount > 0 && --m_updateCount == 0)
@@ -249,7 +255,9 @@ void TCollection::Assign(const TPersistent* source) {
     EndUpdate();
 }
 
-void TCollection::Update(TCollectionItem* item) { OnUpdate.Fire(this, item); }
+void TCollection::Update(TCollectionItem* item) {
+    OnUpdate.Fire(this, item);
+}
 
 void TCollection::InsertItem(TCollectionItem* item) {
     m_items.push_back(item);

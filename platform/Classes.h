@@ -20,7 +20,9 @@ namespace qvx {
 
 // Every class that callers may see by name declares it with this macro.
 #define QVX_CLASS_NAME(Name)                                                                       \
-    const char* ClassName() const noexcept override { return #Name; }
+    const char* ClassName() const noexcept override {                                              \
+        return #Name;                                                                              \
+    }
 
 class TObject {
 public:

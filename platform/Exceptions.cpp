@@ -11,7 +11,8 @@ String OSErrorText(std::uint32_t code, const String& systemMessage) {
     char head[64];
     // Win32 errors read best in decimal, HRESULTs in hexadecimal.
     if (code & 0x80000000u)
-        std::snprintf(head, sizeof head, "System Error.  Code: 0x%08X.", static_cast<unsigned>(code));
+        std::snprintf(head, sizeof head, "System Error.  Code: 0x%08X.",
+                      static_cast<unsigned>(code));
     else
         std::snprintf(head, sizeof head, "System Error.  Code: %u.", static_cast<unsigned>(code));
     String text = FromUtf8(head);

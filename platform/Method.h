@@ -36,8 +36,9 @@ public:
     template <typename T, typename M> static TMethod Bind(T* object, M member) {
         static_assert(sizeof(M) <= sizeof(Code), "member function pointer too large");
         TMethod m;
-        m.m_call = std::make_shared<std::function<R(Args...)>>(
-            [object, member](Args... args) -> R { return (object->*member)(std::forward<Args>(args)...); });
+        m.m_call = std::make_shared<std::function<R(Args...)>>([object, member](Args... args) -> R {
+            return (object->*member)(std::forward<Args>(args)...);
+        });
         m.m_object = object;
         std::memcpy(m.m_code.bytes, &member, sizeof(M));
         m.m_codeSize = sizeof(M);

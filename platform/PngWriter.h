@@ -15,6 +15,7 @@ void WritePng(const String& fileName, int width, int height,
               const std::vector<std::uint32_t>& pixels);
 
 // The same picture as the bytes of a PNG file.
-std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std::uint32_t>& pixels);
+std::vector<std::uint8_t> EncodePng(int width, int height,
+                                    const std::vector<std::uint32_t>& pixels);
 
 } // namespace qvx

@@ -27,9 +27,15 @@ public:
     constexpr Bits Mask() const { return m_bits; }
     constexpr bool Empty() const { return m_bits == 0; }
 
-    constexpr TSet operator+(TSet other) const { return FromMask(static_cast<Bits>(m_bits | other.m_bits)); }
-    constexpr TSet operator-(TSet other) const { return FromMask(static_cast<Bits>(m_bits & ~other.m_bits)); }
-    constexpr TSet operator*(TSet other) const { return FromMask(static_cast<Bits>(m_bits & other.m_bits)); }
+    constexpr TSet operator+(TSet other) const {
+        return FromMask(static_cast<Bits>(m_bits | other.m_bits));
+    }
+    constexpr TSet operator-(TSet other) const {
+        return FromMask(static_cast<Bits>(m_bits & ~other.m_bits));
+    }
+    constexpr TSet operator*(TSet other) const {
+        return FromMask(static_cast<Bits>(m_bits & other.m_bits));
+    }
     constexpr TSet operator+(E member) const { return *this + TSet{member}; }
     constexpr TSet operator-(E member) const { return *this - TSet{member}; }
     constexpr bool operator==(const TSet&) const = default;

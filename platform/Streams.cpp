@@ -36,10 +36,12 @@ std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count) {
         source.SetPosition(0);
         count = source.GetSize();
     }
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::int64_t>(count, 1 << 16)));
+    std::vector<std::uint8_t> chunk(
+        static_cast<std::size_t>(std::min<std::int64_t>(count, 1 << 16)));
     std::int64_t left = count;
     while (left > 0) {
-        const std::int64_t n = std::min<std::int64_t>(left, static_cast<std::int64_t>(chunk.size()));
+        const std::int64_t n =
+            std::min<std::int64_t>(left, static_cast<std::int64_t>(chunk.size()));
         source.ReadBuffer(chunk.data(), n);
         WriteBuffer(chunk.data(), n);
         left -= n;
@@ -138,7 +140,9 @@ std::FILE* OpenFile(const String& fileName, const char* mode) {
 #endif
 }
 
-String SystemErrorText(int error) { return FromUtf8(std::strerror(error)); }
+String SystemErrorText(int error) {
+    return FromUtf8(std::strerror(error));
+}
 } // namespace
 
 bool RemoveFile(const String& fileName) {
@@ -171,7 +175,8 @@ TFileStream::~TFileStream() {
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
     if (count <= 0)
         return 0;
-    return static_cast<std::int64_t>(std::fread(buffer, 1, static_cast<std::size_t>(count), m_file));
+    return static_cast<std::int64_t>(
+        std::fread(buffer, 1, static_cast<std::size_t>(count), m_file));
 }
 
 std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {

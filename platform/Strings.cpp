@@ -57,9 +57,11 @@ String FromUtf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = lead < 0x80 ? 0 : lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2
-                                  : lead >= 0xC2                ? 1
-                                                                : -1;
+        int extra = lead < 0x80                   ? 0
+                    : lead >= 0xF0 && lead < 0xF5 ? 3
+                    : lead >= 0xE0                ? 2
+                    : lead >= 0xC2                ? 1
+                                                  : -1;
         if (extra < 0 || (lead >= 0xF5)) {
             AppendUtf16(out, kReplacement);
             ++i;

@@ -46,7 +46,9 @@ CommonControlsLibrary g_commonControls;
 
 } // namespace
 
-TQVXPlatformTaskDialog PlatformTaskDialogEntryPoints() { return g_commonControls.m_entryPoints; }
+TQVXPlatformTaskDialog PlatformTaskDialogEntryPoints() {
+    return g_commonControls.m_entryPoints;
+}
 
 void SetPlatformTaskDialogEntryPoints(const TQVXPlatformTaskDialog& entryPoints) {
     g_commonControls.m_entryPoints = entryPoints;

@@ -14,9 +14,13 @@ namespace qvx {
 
 // --- Encodings ---------------------------------------------------------------------------------
 
-DWORD EncodeFlags(TQVXTaskDialogFlags flags) { return flags.Mask(); }
+DWORD EncodeFlags(TQVXTaskDialogFlags flags) {
+    return flags.Mask();
+}
 
-DWORD EncodeCommonButtons(TQVXTaskDialogCommonButtons buttons) { return buttons.Mask() & 0x3F; }
+DWORD EncodeCommonButtons(TQVXTaskDialogCommonButtons buttons) {
+    return buttons.Mask() & 0x3F;
+}
 
 UINT EncodeIcon(TQVXTaskDlgIcon icon, bool platformDialog) {
     static constexpr UINT kPlatformIcons[] = {0, 65535, 32514, 65534, 65533, 0, 65532};
@@ -29,7 +33,9 @@ constexpr int kCommonButtonResultIds[] = {1, 6, 7, 2, 4, 3}; // by member ordina
 // An element code that no live message uses: the property changes only the record.
 constexpr WPARAM kNoLiveElement = ~WPARAM(0);
 
-PCWSTR IconField(UINT value) { return MAKEINTRESOURCEW(value); }
+PCWSTR IconField(UINT value) {
+    return MAKEINTRESOURCEW(value);
+}
 } // namespace
 
 int CommonButtonResultId(TQVXTaskDialogCommonButton button) {
@@ -60,56 +66,71 @@ TQVXTaskDialog* TQVXTaskDlgBaseButton::Dialog() const {
     return buttons ? dynamic_cast<TQVXTaskDialog*>(buttons->Owner()) : nullptr;
 }
 
+LRESULT TQVXTaskDlgBaseButton::Send(UINT message, LPARAM lParam) const {
+    TQVXTaskDialog* dialog = Dialog();
+    return dialog ? dialog->SendDialogMessage(message, static_cast<WPARAM>(m_buttonId), lParam)
+                  : -1;
+}
+
 void TQVXTaskDlgBaseButton::StoreEnabled(bool enabled, UINT message) {
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
-    if (TQVXTaskDialog* dialog = Dialog())
-        dialog->SendDialogMessage(message, static_cast<WPARAM>(m_buttonId), enabled);
+    Send(message, enabled);
+}
+
+bool TQVXTaskDlgBaseButton::IsDefaultIn(int TASKDIALOGCONFIG::*field) const {
+    const TQVXTaskDialog* dialog = Dialog();
+    return dialog && dialog->Config().*field == m_buttonId;
+}
+
+void TQVXTaskDlgBaseButton::StoreIsDefault(int TASKDIALOGCONFIG::*field, bool isDefault) {
+    TQVXTaskDialog* dialog = Dialog();
+    if (!dialog)
+        return;
+    int& defaultId = dialog->Config().*field;
+    if (isDefault)
+        defaultId = m_buttonId;
+    else if (defaultId == m_buttonId)
+        defaultId = 0;
+}
+
+void TQVXTaskDlgBaseButton::AssignCommon(const TQVXTaskDlgBaseButton& other) {
+    m_caption = other.m_caption;
+    SetEnabled(other.m_enabled);
+    m_buttonId = other.m_buttonId;
+    SetIsDefault(other.GetIsDefault());
 }
 
 TQVXTaskDlgButton::TQVXTaskDlgButton(TCollection* collection)
     : TQVXTaskDlgBaseButton(collection, 200) {}
 
 bool TQVXTaskDlgButton::GetIsDefault() const {
-    const TQVXTaskDialog* dialog = Dialog();
-    return dialog && dialog->Config().nDefaultButton == m_buttonId;
+    return IsDefaultIn(&TASKDIALOGCONFIG::nDefaultButton);
 }
 
 void TQVXTaskDlgButton::SetIsDefault(bool isDefault) {
-    TQVXTaskDialog* dialog = Dialog();
-    if (!dialog)
-        return;
-    int& field = dialog->Config().nDefaultButton;
-    if (isDefault)
-        field = m_buttonId;
-    else if (field == m_buttonId)
-        field = 0;
+    StoreIsDefault(&TASKDIALOGCONFIG::nDefaultButton, isDefault);
 }
 
-void TQVXTaskDlgButton::SetEnabled(bool enabled) { StoreEnabled(enabled, TDM_ENABLE_BUTTON); }
+void TQVXTaskDlgButton::SetEnabled(bool enabled) {
+    StoreEnabled(enabled, TDM_ENABLE_BUTTON);
+}
 
 void TQVXTaskDlgButton::SetIsElevationButton(bool value) {
     if (value == m_isElevationButton)
         return;
     m_isElevationButton = value;
-    if (TQVXTaskDialog* dialog = Dialog())
-        dialog->SendDialogMessage(TDM_SET_BUTTON_ELEVATION_REQUIRED_STATE,
-                                  static_cast<WPARAM>(m_buttonId), value);
+    Send(TDM_SET_BUTTON_ELEVATION_REQUIRED_STATE, value);
 }
 
 void TQVXTaskDlgButton::ApplyToDialog() {
-    TQVXTaskDialog* dialog = Dialog();
-    if (!dialog)
-        return;
-    dialog->SendDialogMessage(TDM_ENABLE_BUTTON, static_cast<WPARAM>(m_buttonId), m_enabled);
-    dialog->SendDialogMessage(TDM_SET_BUTTON_ELEVATION_REQUIRED_STATE,
-                              static_cast<WPARAM>(m_buttonId), m_isElevationButton);
+    Send(TDM_ENABLE_BUTTON, m_enabled);
+    Send(TDM_SET_BUTTON_ELEVATION_REQUIRED_STATE, m_isElevationButton);
 }
 
 void TQVXTaskDlgButton::Click() {
-    if (TQVXTaskDialog* dialog = Dialog())
-        dialog->SendDialogMessage(TDM_CLICK_BUTTON, static_cast<WPARAM>(m_buttonId), 0);
+    Send(TDM_CLICK_BUTTON, 0);
 }
 
 void TQVXTaskDlgButton::DoClick(TObject* sender, bool& noCloseDialog) {
@@ -123,10 +144,7 @@ void TQVXTaskDlgButton::Assign(const TPersistent* source) {
         TQVXTaskDlgBaseButton::Assign(source);
         return;
     }
-    m_caption = other->m_caption;
-    SetEnabled(other->m_enabled);
-    m_buttonId = other->m_buttonId;
-    SetIsDefault(other->GetIsDefault());
+    AssignCommon(*other);
     SetIsElevationButton(other->m_isElevationButton);
     OnClick = other->OnClick;
 }
@@ -135,19 +153,11 @@ TQVXTaskDlgRadioButton::TQVXTaskDlgRadioButton(TCollection* collection)
     : TQVXTaskDlgBaseButton(collection, 300) {}
 
 bool TQVXTaskDlgRadioButton::GetIsDefault() const {
-    const TQVXTaskDialog* dialog = Dialog();
-    return dialog && dialog->Config().nDefaultRadioButton == m_buttonId;
+    return IsDefaultIn(&TASKDIALOGCONFIG::nDefaultRadioButton);
 }
 
 void TQVXTaskDlgRadioButton::SetIsDefault(bool isDefault) {
-    TQVXTaskDialog* dialog = Dialog();
-    if (!dialog)
-        return;
-    int& field = dialog->Config().nDefaultRadioButton;
-    if (isDefault)
-        field = m_buttonId;
-    else if (field == m_buttonId)
-        field = 0;
+    StoreIsDefault(&TASKDIALOGCONFIG::nDefaultRadioButton, isDefault);
 }
 
 void TQVXTaskDlgRadioButton::SetEnabled(bool enabled) {
@@ -155,17 +165,16 @@ void TQVXTaskDlgRadioButton::SetEnabled(bool enabled) {
 }
 
 void TQVXTaskDlgRadioButton::ApplyToDialog() {
-    if (TQVXTaskDialog* dialog = Dialog())
-        dialog->SendDialogMessage(TDM_ENABLE_RADIO_BUTTON, static_cast<WPARAM>(m_buttonId),
-                                  m_enabled);
+    Send(TDM_ENABLE_RADIO_BUTTON, m_enabled);
 }
 
 void TQVXTaskDlgRadioButton::Click() {
-    if (TQVXTaskDialog* dialog = Dialog())
-        dialog->SendDialogMessage(TDM_CLICK_RADIO_BUTTON, static_cast<WPARAM>(m_buttonId), 0);
+    Send(TDM_CLICK_RADIO_BUTTON, 0);
 }
 
-void TQVXTaskDlgRadioButton::DoClick(TObject* sender) { OnClick.Fire(sender); }
+void TQVXTaskDlgRadioButton::DoClick(TObject* sender) {
+    OnClick.Fire(sender);
+}
 
 void TQVXTaskDlgRadioButton::Assign(const TPersistent* source) {
     const auto* other = dynamic_cast<const TQVXTaskDlgRadioButton*>(source);
@@ -173,16 +182,15 @@ void TQVXTaskDlgRadioButton::Assign(const TPersistent* source) {
         TQVXTaskDlgBaseButton::Assign(source);
         return;
     }
-    m_caption = other->m_caption;
-    SetEnabled(other->m_enabled);
-    m_buttonId = other->m_buttonId;
-    SetIsDefault(other->GetIsDefault());
+    AssignCommon(*other);
     OnClick = other->OnClick;
 }
 
 // --- Button collections --------------------------------------------------------------------------
 
-void TQVXButtonArrayFree::operator()(TASKDIALOG_BUTTON* array) const noexcept { delete[] array; }
+void TQVXButtonArrayFree::operator()(TASKDIALOG_BUTTON* array) const noexcept {
+    delete[] array;
+}
 
 TQVXTaskDlgButtons::TQVXTaskDlgButtons(TQVXTaskDialog* owner, ItemFactory factory)
     : TOwnedCollection(owner, std::move(factory)) {}
@@ -197,8 +205,7 @@ TQVXButtonArray TQVXTaskDlgButtons::CreateButtonArray() const {
     TQVXButtonArray array(new TASKDIALOG_BUTTON[static_cast<std::size_t>(Count())]);
     for (int i = 0; i < Count(); ++i) {
         const TQVXTaskDlgBaseButton* item = GetButton(i);
-        array[static_cast<std::size_t>(i)] = {item->GetButtonId(),
-                                              AsWide(item->GetCaption())};
+        array[static_cast<std::size_t>(i)] = {item->GetButtonId(), AsWide(item->GetCaption())};
     }
     return array;
 }
@@ -281,8 +288,7 @@ void TQVXTaskProgressBar::Assign(const TPersistent* source) {
 // --- The component -------------------------------------------------------------------------------
 
 TQVXTaskDialog::TQVXTaskDialog(TComponent* owner)
-    : TQVXCustomComponent(owner),
-      m_progressBar(std::make_unique<TQVXTaskProgressBar>(this)),
+    : TQVXCustomComponent(owner), m_progressBar(std::make_unique<TQVXTaskProgressBar>(this)),
       m_customFooterIcon(std::make_unique<TIcon>()), m_customMainIcon(std::make_unique<TIcon>()),
       m_radioButtons(std::make_unique<TQVXTaskDlgButtonList<TQVXTaskDlgRadioButton>>(this)),
       m_buttons(std::make_unique<TQVXTaskDlgButtonList<TQVXTaskDlgButton>>(this)) {
@@ -327,15 +333,14 @@ void TQVXTaskDialog::SetVerificationText(const String& value) {
     SetText(m_verificationText, m_config.pszVerificationText, value, kNoLiveElement, false);
 }
 void TQVXTaskDialog::SetExpandedInformation(const String& value) {
-    SetText(m_expandedInformation, m_config.pszExpandedInformation, value,
-            TDE_EXPANDED_INFORMATION, true);
+    SetText(m_expandedInformation, m_config.pszExpandedInformation, value, TDE_EXPANDED_INFORMATION,
+            true);
 }
 void TQVXTaskDialog::SetExpandedControlText(const String& value) {
     SetText(m_expandedControlText, m_config.pszExpandedControlText, value, kNoLiveElement, false);
 }
 void TQVXTaskDialog::SetCollapsedControlText(const String& value) {
-    SetText(m_collapsedControlText, m_config.pszCollapsedControlText, value, kNoLiveElement,
-            false);
+    SetText(m_collapsedControlText, m_config.pszCollapsedControlText, value, kNoLiveElement, false);
 }
 void TQVXTaskDialog::SetFooterText(const String& value) {
     SetText(m_footerText, m_config.pszFooter, value, TDE_FOOTER, true);
@@ -608,15 +613,27 @@ void TQVXTaskDialog::DoRadioButtonClicked(int radioId) {
     }
 }
 
-void TQVXTaskDialog::DoHyperlinkClicked(const String& href) { OnHyperlink.Fire(this, href); }
-void TQVXTaskDialog::DoNavigated() { OnNavigated.Fire(this); }
-void TQVXTaskDialog::DoTimer(std::uint32_t tickCount) { OnTimer.Fire(this, tickCount); }
-void TQVXTaskDialog::DoDestroyed() { OnDestroyed.Fire(this); }
-void TQVXTaskDialog::DoDialogConstructed() { OnDialogConstructed.Fire(this); }
+void TQVXTaskDialog::DoHyperlinkClicked(const String& href) {
+    OnHyperlink.Fire(this, href);
+}
+void TQVXTaskDialog::DoNavigated() {
+    OnNavigated.Fire(this);
+}
+void TQVXTaskDialog::DoTimer(std::uint32_t tickCount) {
+    OnTimer.Fire(this, tickCount);
+}
+void TQVXTaskDialog::DoDestroyed() {
+    OnDestroyed.Fire(this);
+}
+void TQVXTaskDialog::DoDialogConstructed() {
+    OnDialogConstructed.Fire(this);
+}
 void TQVXTaskDialog::DoVerificationClicked(bool checked) {
     OnVerificationClicked.Fire(this, checked);
 }
-void TQVXTaskDialog::DoHelp() { OnHelp.Fire(this); }
+void TQVXTaskDialog::DoHelp() {
+    OnHelp.Fire(this);
+}
 void TQVXTaskDialog::DoExpandoButtonClicked(bool expanded) {
     OnExpandoButtonClicked.Fire(this, expanded);
 }

@@ -239,7 +239,14 @@ protected:
     TQVXTaskDlgBaseButton(TCollection* collection, int firstId);
     // The component that owns the item's collection, or null.
     TQVXTaskDialog* Dialog() const;
+    // Sends message with wParam = ButtonId under the component's send rule.
+    LRESULT Send(UINT message, LPARAM lParam) const;
     void StoreEnabled(bool enabled, UINT message);
+    // The item is the default when the record's field (default button or radio) names it.
+    bool IsDefaultIn(int TASKDIALOGCONFIG::*field) const;
+    void StoreIsDefault(int TASKDIALOGCONFIG::*field, bool isDefault);
+    // Caption, Enabled, ButtonId and IsDefault of another item.
+    void AssignCommon(const TQVXTaskDlgBaseButton& other);
 
     int m_buttonId;
     String m_caption;
@@ -418,7 +425,9 @@ public:
 
     TQVXTaskProgressBar* GetProgressBar() const noexcept { return m_progressBar.get(); }
     void SetProgressBar(const TQVXTaskProgressBar* value) { m_progressBar->Assign(value); }
-    TQVXTaskDlgButtonList<TQVXTaskDlgButton>* GetButtons() const noexcept { return m_buttons.get(); }
+    TQVXTaskDlgButtonList<TQVXTaskDlgButton>* GetButtons() const noexcept {
+        return m_buttons.get();
+    }
     void SetButtons(const TQVXTaskDlgButtons* value) { m_buttons->Assign(value); }
     TQVXTaskDlgButtonList<TQVXTaskDlgRadioButton>* GetRadioButtons() const noexcept {
         return m_radioButtons.get();
@@ -468,8 +477,8 @@ private:
                  bool live);
     void SetIcon(TQVXTaskDlgIcon& stored, TQVXTaskDlgIcon value, TQVXTaskDialogFlag handleFlag,
                  PCWSTR& field, WPARAM element);
-    void SetCustomIcon(TIcon& own, const TIcon* value, TQVXTaskDialogFlag handleFlag,
-                       HICON& field, WPARAM element);
+    void SetCustomIcon(TIcon& own, const TIcon* value, TQVXTaskDialogFlag handleFlag, HICON& field,
+                       WPARAM element);
     void EncodeIcons();
     // Builds this page's button arrays; returns the previous ones for the caller to release.
     std::pair<TQVXButtonArray, TQVXButtonArray> ReplaceButtonArrays();

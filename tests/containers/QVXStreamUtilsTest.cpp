@@ -316,6 +316,24 @@ TEST(LZRWBlock, RestoresIntoAnExactCapacityWithoutWritingPastIt) {
     }
 }
 
+// A long run close to the end of a full block, in the middle of a command group, is left to
+// the decoder's careful loop, which must pick up the group where the fast one stopped.
+TEST(LZRWBlock, LongRunsNearTheBlockEndAreRestored) {
+    for (std::size_t runAt : {28000u, 28300u, 28500u, 28687u, 28690u}) {
+        for (std::size_t runLength : {16u, 300u, 4095u}) {
+            SCOPED_TRACE(std::to_string(runLength) + " at " + std::to_string(runAt));
+            const Bytes head = Text(runAt, runAt);
+            const Bytes data =
+                Concat({head, Repeat(runLength, 'z'),
+                        Text(LZRWBlockSize - runAt - runLength, runLength)});
+            const Bytes block = LZRWBlock(data);
+            ASSERT_EQ(block, ReferenceLZRWCompress(data));
+            ASSERT_EQ(block[0], 64);
+            EXPECT_EQ(LZRWRestore(block), data);
+        }
+    }
+}
+
 // --- Streams ---------------------------------------------------------------------------------
 
 TEST(CompressStream, FortyEqualBytesGiveOneSevenByteBlock) {

@@ -143,7 +143,8 @@ TEST_F(RecordedDemo, IconRadioButtonsSwitchTheIcons) {
     EXPECT_EQ(icons[1].wParam, 1u);
     EXPECT_EQ(icons[1].lParam, 65534);
     // The custom icon: both handles are the component's own copies of the loaded icon.
-    EXPECT_EQ(icons[2].lParam, reinterpret_cast<LPARAM>(form->tadIcons->GetCustomMainIcon()->Handle()));
+    EXPECT_EQ(icons[2].lParam,
+              reinterpret_cast<LPARAM>(form->tadIcons->GetCustomMainIcon()->Handle()));
     EXPECT_EQ(icons[3].lParam,
               reinterpret_cast<LPARAM>(form->tadIcons->GetCustomFooterIcon()->Handle()));
     EXPECT_NE(icons[2].lParam, 0);
@@ -188,11 +189,13 @@ TEST_F(RecordedDemo, CommonButtonsDemoShowsAllSix) {
 TEST_F(RecordedDemo, ProgressDemoAdvancesPausesAndWraps) {
     TQVXTaskProgressBar& bar = *form->tadProgressBar->GetProgressBar();
     std::vector<String> expanded; // the text after each tick
-    auto setPosition = [&](int position) { return Do([&bar, position] { bar.SetPosition(position); }); };
+    auto setPosition = [&](int position) {
+        return Do([&bar, position] { bar.SetPosition(position); });
+    };
     auto tick = [&](WPARAM ms) {
-        return std::vector<Step>{Notify(TDN_TIMER, ms), Do([&] {
-                                     expanded.push_back(form->tadProgressBar->GetExpandedInformation());
-                                 })};
+        return std::vector<Step>{
+            Notify(TDN_TIMER, ms),
+            Do([&] { expanded.push_back(form->tadProgressBar->GetExpandedInformation()); })};
     };
     auto join = [](std::initializer_list<std::vector<Step>> parts) {
         std::vector<Step> all;
@@ -202,15 +205,19 @@ TEST_F(RecordedDemo, ProgressDemoAdvancesPausesAndWraps) {
     };
     run.steps = join({
         {Notify(TDN_CREATED)},
-        tick(5),                                // 0 -> 1
-        tick(7),                                // not a multiple of 5: stays
-        {Notify(TDN_BUTTON_CLICKED, 200)},      // Pause: stays open
-        tick(10),                               // paused: stays at 1
-        {Notify(TDN_BUTTON_CLICKED, 200)},      // resume
-        {setPosition(29)}, tick(15),            // 30: the unit's source
-        {setPosition(59)}, tick(20),            // 60: the project
-        {setPosition(95)}, tick(21),            // from 90 on nothing changes
-        {setPosition(99)}, tick(25),            // 100: wraps to 0 and resets the count
+        tick(5),                           // 0 -> 1
+        tick(7),                           // not a multiple of 5: stays
+        {Notify(TDN_BUTTON_CLICKED, 200)}, // Pause: stays open
+        tick(10),                          // paused: stays at 1
+        {Notify(TDN_BUTTON_CLICKED, 200)}, // resume
+        {setPosition(29)},
+        tick(15), // 30: the unit's source
+        {setPosition(59)},
+        tick(20), // 60: the project
+        {setPosition(95)},
+        tick(21), // from 90 on nothing changes
+        {setPosition(99)},
+        tick(25), // 100: wraps to 0 and resets the count
         tick(3),
     });
     Press(form->Button4);
@@ -308,7 +315,9 @@ TEST_F(DemoForm, SentReportNavigatesTheRealDialog) {
     TQVXTaskDialog& dialog = *form->tadException;
     const int sentReport = 200 + dialog.GetButtons()->NextID();
     int navigated = 0;
-    dialog.OnCreated = [&](TObject*) { PostMessageW(dialog.GetHandle(), TDM_CLICK_BUTTON, sentReport, 0); };
+    dialog.OnCreated = [&](TObject*) {
+        PostMessageW(dialog.GetHandle(), TDM_CLICK_BUTTON, sentReport, 0);
+    };
     dialog.OnNavigated = [&](TObject*) {
         ++navigated;
         PostMessageW(dialog.GetHandle(), TDM_CLICK_BUTTON, IDCANCEL, 0);

@@ -26,7 +26,7 @@ TEST(PngWriter, EncodesRowsOfRgbThatInflateBack) {
     std::vector<std::uint8_t> raw(2 * 7);
     uLongf rawSize = static_cast<uLongf>(raw.size());
     ASSERT_EQ(uncompress(raw.data(), &rawSize, png.data() + 41, idatLength), Z_OK);
-    EXPECT_EQ(raw, (std::vector<std::uint8_t>{0, 255, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0x12, 0x34,
-                                              0x56}));
+    EXPECT_EQ(raw,
+              (std::vector<std::uint8_t>{0, 255, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0x12, 0x34, 0x56}));
     EXPECT_THROW(EncodePng(3, 2, pixels), EConvertError);
 }

@@ -12,7 +12,7 @@ TEST(Strings, Utf8RoundTripsAllPlanes) {
 
 TEST(Strings, MalformedInputBecomesReplacementCharacters) {
     EXPECT_EQ(FromUtf8("a\xC3"), u"a\uFFFD");
-    EXPECT_EQ(FromUtf8("\xE0\x80\x80"), u"\uFFFD\uFFFD\uFFFD"); // overlong
+    EXPECT_EQ(FromUtf8("\xE0\x80\x80"), u"\uFFFD\uFFFD\uFFFD");   // overlong
     EXPECT_EQ(FromUtf8("\xED\xA0\x80x"), u"\uFFFD\uFFFD\uFFFDx"); // surrogate
     EXPECT_EQ(ToUtf8(String(1, u'\xD800')), "\xEF\xBF\xBD");
     EXPECT_EQ(IntToStr(-42), u"-42");

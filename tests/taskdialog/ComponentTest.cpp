@@ -255,8 +255,8 @@ TEST_F(Component, ButtonClicksFindTheirItem) {
         common.push_back(b);
         noClose = b == tdcbCancel;
     };
-    run.steps = {Notify(TDN_BUTTON_CLICKED, 200), Notify(TDN_BUTTON_CLICKED, 201),
-                 Notify(TDN_BUTTON_CLICKED, 999), Notify(TDN_BUTTON_CLICKED, IDOK),
+    run.steps = {Notify(TDN_BUTTON_CLICKED, 200),      Notify(TDN_BUTTON_CLICKED, 201),
+                 Notify(TDN_BUTTON_CLICKED, 999),      Notify(TDN_BUTTON_CLICKED, IDOK),
                  Notify(TDN_BUTTON_CLICKED, IDCANCEL), Notify(TDN_BUTTON_CLICKED, IDYES)};
     dialog.Execute(nullptr);
     EXPECT_EQ(run.answers, (std::vector<HRESULT>{S_FALSE, S_OK, S_OK, S_OK, S_FALSE, S_OK}));
@@ -268,7 +268,9 @@ TEST_F(Component, ButtonClicksFindTheirItem) {
 
 TEST_F(Component, OtherNotificationsReachTheirEvents) {
     std::vector<std::string> log;
-    dialog.OnHyperlink = [&](TObject*, const String& href) { log.push_back("link " + ToUtf8(href)); };
+    dialog.OnHyperlink = [&](TObject*, const String& href) {
+        log.push_back("link " + ToUtf8(href));
+    };
     dialog.OnVerificationClicked = [&](TObject*, bool s) { log.push_back(s ? "ver 1" : "ver 0"); };
     dialog.OnExpandoButtonClicked = [&](TObject*, bool s) { log.push_back(s ? "exp 1" : "exp 0"); };
     dialog.OnHelp = [&](TObject*) { log.push_back("help"); };
@@ -282,17 +284,18 @@ TEST_F(Component, OtherNotificationsReachTheirEvents) {
         log.push_back("radio");
     };
     static const wchar_t href[] = L"https://example.invalid/x";
-    run.steps = {Notify(TDN_DIALOG_CONSTRUCTED),
-                 Notify(TDN_HYPERLINK_CLICKED, 0, reinterpret_cast<LPARAM>(href)),
-                 Notify(TDN_VERIFICATION_CLICKED, 1),
-                 Notify(TDN_VERIFICATION_CLICKED, 0),
-                 Notify(TDN_EXPANDO_BUTTON_CLICKED, 5),
-                 Notify(TDN_HELP),
-                 Notify(TDN_RADIO_BUTTON_CLICKED, 300),
-                 Notify(TDN_RADIO_BUTTON_CLICKED, 301),
-                 Notify(77),
-                 Notify(TDN_DESTROYED),
-                 Do([&] { log.push_back(dialog.HandleAllocated() ? "handle kept" : "handle cleared"); })};
+    run.steps = {
+        Notify(TDN_DIALOG_CONSTRUCTED),
+        Notify(TDN_HYPERLINK_CLICKED, 0, reinterpret_cast<LPARAM>(href)),
+        Notify(TDN_VERIFICATION_CLICKED, 1),
+        Notify(TDN_VERIFICATION_CLICKED, 0),
+        Notify(TDN_EXPANDO_BUTTON_CLICKED, 5),
+        Notify(TDN_HELP),
+        Notify(TDN_RADIO_BUTTON_CLICKED, 300),
+        Notify(TDN_RADIO_BUTTON_CLICKED, 301),
+        Notify(77),
+        Notify(TDN_DESTROYED),
+        Do([&] { log.push_back(dialog.HandleAllocated() ? "handle kept" : "handle cleared"); })};
     dialog.Execute(nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"constructed", "link https://example.invalid/x",
                                              "ver 1", "ver 0", "exp 1", "help", "radio",

@@ -77,8 +77,8 @@ TEST_F(PlatformDialog, NotificationsLiveTextAndClickButton) {
     dialog.SetContent(u"Start");
     dialog.SetFlags({tdfCallbackTimer, tdfVerificationFlagChecked});
     dialog.SetVerificationText(u"Check");
-    dialog.GetButtons()->Add()->SetCaption(u"First");  // 200
-    auto* second = dialog.GetButtons()->Add();         // 201
+    dialog.GetButtons()->Add()->SetCaption(u"First"); // 200
+    auto* second = dialog.GetButtons()->Add();        // 201
     second->SetCaption(u"Second");
     int created = 0, ticks = 0, clicks = 0;
     bool textShown = false;

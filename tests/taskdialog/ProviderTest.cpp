@@ -42,11 +42,15 @@ TEST_F(Provider, MissingExportsSelectTheEmulationForThatForm) {
     };
     const Row rows[] = {
         {{nullptr, nullptr}, EmulatedTaskDialogIndirect, EmulatedTaskDialog, false},
-        {{RecordingTaskDialogIndirect, nullptr}, RecordingTaskDialogIndirect, EmulatedTaskDialog,
+        {{RecordingTaskDialogIndirect, nullptr},
+         RecordingTaskDialogIndirect,
+         EmulatedTaskDialog,
          false},
         {{nullptr, RecordingTaskDialog}, EmulatedTaskDialogIndirect, RecordingTaskDialog, false},
-        {{RecordingTaskDialogIndirect, RecordingTaskDialog}, RecordingTaskDialogIndirect,
-         RecordingTaskDialog, true},
+        {{RecordingTaskDialogIndirect, RecordingTaskDialog},
+         RecordingTaskDialogIndirect,
+         RecordingTaskDialog,
+         true},
     };
     for (const Row& row : rows) {
         SetPlatformTaskDialogEntryPoints(row.platform);

@@ -25,19 +25,18 @@ TEST(Record, FlagSetsEncodeByOrdinal) {
 }
 
 TEST(Record, CommonButtonsEncodeAndMapToResultIds) {
-    EXPECT_EQ(EncodeCommonButtons({tdcbOk, tdcbYes, tdcbNo, tdcbCancel, tdcbRetry, tdcbClose}), 63u);
+    EXPECT_EQ(EncodeCommonButtons({tdcbOk, tdcbYes, tdcbNo, tdcbCancel, tdcbRetry, tdcbClose}),
+              63u);
     EXPECT_EQ(EncodeCommonButtons({tdcbOk, tdcbCancel}), 9u);
     struct Row {
         TQVXTaskDialogCommonButton member;
         int resultId;
         DWORD platformBit;
     };
-    const Row rows[] = {{tdcbOk, IDOK, TDCBF_OK_BUTTON},
-                        {tdcbYes, IDYES, TDCBF_YES_BUTTON},
-                        {tdcbNo, IDNO, TDCBF_NO_BUTTON},
-                        {tdcbCancel, IDCANCEL, TDCBF_CANCEL_BUTTON},
-                        {tdcbRetry, IDRETRY, TDCBF_RETRY_BUTTON},
-                        {tdcbClose, 3, TDCBF_CLOSE_BUTTON}};
+    const Row rows[] = {
+        {tdcbOk, IDOK, TDCBF_OK_BUTTON},          {tdcbYes, IDYES, TDCBF_YES_BUTTON},
+        {tdcbNo, IDNO, TDCBF_NO_BUTTON},          {tdcbCancel, IDCANCEL, TDCBF_CANCEL_BUTTON},
+        {tdcbRetry, IDRETRY, TDCBF_RETRY_BUTTON}, {tdcbClose, 3, TDCBF_CLOSE_BUTTON}};
     for (const Row& row : rows) {
         EXPECT_EQ(CommonButtonResultId(row.member), row.resultId);
         EXPECT_EQ(EncodeCommonButtons({row.member}), row.platformBit);
@@ -58,12 +57,8 @@ TEST(Record, IconsEncodeByProvider) {
         TQVXTaskDlgIcon icon;
         UINT platform;
     };
-    const Row rows[] = {{tdiBlank, 0},
-                        {tdiWarning, 65535},
-                        {tdiQuestion, 32514},
-                        {tdiError, 65534},
-                        {tdiInformation, 65533},
-                        {tdiBlankAgain, 0},
+    const Row rows[] = {{tdiBlank, 0},     {tdiWarning, 65535},     {tdiQuestion, 32514},
+                        {tdiError, 65534}, {tdiInformation, 65533}, {tdiBlankAgain, 0},
                         {tdiShield, 65532}};
     for (const Row& row : rows) {
         EXPECT_EQ(EncodeIcon(row.icon, true), row.platform);
