@@ -317,20 +317,20 @@ TEST(LZRWBlock, RestoresIntoAnExactCapacityWithoutWritingPastIt) {
 }
 
 // A long run close to the end of a full block, in the middle of a command group, is left to
-// the decoder's careful loop, which must pick up the group where the fast one stopped.
+// the decoder's careful loop, which must pick up the group where the fast one stopped. The
+// noise after the run keeps enough input behind it for the fast loop to reach it.
 TEST(LZRWBlock, LongRunsNearTheBlockEndAreRestored) {
-    for (std::size_t runAt : {28000u, 28300u, 28500u, 28687u, 28690u}) {
-        for (std::size_t runLength : {16u, 300u, 4095u}) {
-            SCOPED_TRACE(std::to_string(runLength) + " at " + std::to_string(runAt));
-            const Bytes head = Text(runAt, runAt);
-            const Bytes data =
-                Concat({head, Repeat(runLength, 'z'),
-                        Text(LZRWBlockSize - runAt - runLength, runLength)});
-            const Bytes block = LZRWBlock(data);
-            ASSERT_EQ(block, ReferenceLZRWCompress(data));
-            ASSERT_EQ(block[0], 64);
-            EXPECT_EQ(LZRWRestore(block), data);
-        }
+    const std::pair<std::size_t, std::size_t> runs[] = {{28000, 4095}, {28300, 4095}, {28500, 4095},
+                                                        {28586, 4095}, {32000, 300},  {32200, 300},
+                                                        {32381, 300},  {32665, 16}};
+    for (const auto& [at, length] : runs) {
+        SCOPED_TRACE(std::to_string(length) + " at " + std::to_string(at));
+        const Bytes data = Concat(
+            {Text(at, at), Repeat(length, 'z'), RandomBytes(LZRWBlockSize - at - length, length)});
+        const Bytes block = LZRWBlock(data);
+        ASSERT_EQ(block, ReferenceLZRWCompress(data));
+        ASSERT_EQ(block[0], 64);
+        EXPECT_EQ(LZRWRestore(block), data);
     }
 }
 
