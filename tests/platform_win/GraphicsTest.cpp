@@ -8,20 +8,12 @@
 #include <vector>
 
 using namespace qvx;
+using qvx::test::IconAlive;
 
 namespace {
 
 String SetupIco() {
     return test::ProgramFolder() + u"setup.ico";
-}
-
-bool IconAlive(HICON icon) {
-    ICONINFO info{};
-    if (!::GetIconInfo(icon, &info))
-        return false;
-    ::DeleteObject(info.hbmColor);
-    ::DeleteObject(info.hbmMask);
-    return true;
 }
 
 // Draws the icon on white and returns the pixel at (x, y).

@@ -1,25 +1,19 @@
 #include <platform/Handles.h>
 #include <platform/WinError.h>
 
+#include "PumpMessages.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
 
 using namespace qvx;
+using qvx::test::IconAlive;
 
 namespace {
 
 HBRUSH NewBrush() {
     return ::CreateSolidBrush(RGB(1, 2, 3));
-}
-
-bool IconAlive(HICON icon) {
-    ICONINFO info{};
-    if (!::GetIconInfo(icon, &info))
-        return false;
-    ::DeleteObject(info.hbmColor);
-    ::DeleteObject(info.hbmMask);
-    return true;
 }
 
 HICON NewIcon() {

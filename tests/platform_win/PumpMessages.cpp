@@ -27,4 +27,13 @@ String ProgramFolder() {
     return folder;
 }
 
+bool IconAlive(HICON icon) {
+    ICONINFO info{};
+    if (!::GetIconInfo(icon, &info))
+        return false;
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    return true;
+}
+
 } // namespace qvx::test

@@ -1,8 +1,10 @@
-// Helpers of the Windows tests: waiting on a condition while messages run, and files beside
-// the test program.
+// Helpers of the Windows tests: waiting on a condition while messages run, files beside the
+// test program, and whether an icon handle still exists.
 #pragma once
 
 #include <platform/Strings.h>
+
+#include <windows.h>
 
 #include <functional>
 
@@ -13,5 +15,8 @@ bool PumpUntil(const std::function<bool()>& condition, unsigned timeoutMs = 5000
 
 // The folder of the running test program, with a trailing backslash.
 String ProgramFolder();
+
+// True while the icon exists (the system still answers for it).
+bool IconAlive(HICON icon);
 
 } // namespace qvx::test
