@@ -1,31 +1,31 @@
 #!/usr/bin/env bash
-# Configures and builds one configuration: build.sh native|win32|fuzz [cmake args...]
+# Configures and builds one configuration: build.sh native|win32|win64|release [cmake args...]
 # native: the portable library and tests with AddressSanitizer, UndefinedBehaviorSanitizer
-#         and the libFuzzer targets (clang); win32: everything for 32-bit Windows.
+#         and the libFuzzer targets (clang); win32, win64: everything for 32- or 64-bit
+#         Windows; release: native, optimised, for tools and benchmarks.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-kind=${1:?native or win32}
+kind=${1:?native, win32, win64 or release}
 shift
 jobs=$(nproc)
 case "$kind" in
   native)
-    cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DQVX_SANITIZE=ON -DQVX_FUZZ=ON "$@" >/dev/null
-    cmake --build "$root/build/native" -j "$jobs"
+    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+          -DQVX_SANITIZE=ON -DQVX_FUZZ=ON)
     ;;
   release)
-    # Native optimised build without sanitizers: tools and benchmarks.
-    cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-    cmake --build "$root/build/release" -j "$jobs"
+    args=(-DCMAKE_BUILD_TYPE=Release)
     ;;
   win32)
-    cmake -S "$root" -B "$root/build/win32" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" "$@" >/dev/null
-    cmake --build "$root/build/win32" -j "$jobs"
+    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake")
+    ;;
+  win64)
+    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake")
     ;;
   *)
     echo "build.sh: unknown configuration $kind" >&2
     exit 2
     ;;
 esac
+cmake -S "$root" -B "$root/build/$kind" "${args[@]}" "$@" >/dev/null
+cmake --build "$root/build/$kind" -j "$jobs"

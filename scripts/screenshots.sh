@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Saves PNG pictures of the demo's main form and of each demonstration's dialog, without a
-# person, on a virtual display: screenshots.sh [OUTDIR] (default docs/screenshots).
+# person, on a virtual display: screenshots.sh [OUTDIR [win32|win64]]
+# (default docs/screenshots, and the 32-bit build where this machine can run it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-$root/docs/screenshots}" && cd "${1:-$root/docs/screenshots}" && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" win32
-build="$root/build/win32"
+# shellcheck source=arch.sh
+. "$root/scripts/arch.sh"
+arch=${2:-}
+if [ -z "$arch" ]; then
+  if qvx_can_run_i386; then arch=win32; else arch=win64; fi
+fi
+"$root/scripts/build.sh" "$arch"
+build="$root/build/$arch"
 
 # shellcheck source=wine-env.sh
 . "$root/scripts/wine-env.sh"
 unset DISPLAY
-qvx_wine_start "$build"
+qvx_wine_start "$build" "$arch"
 cd "$build/demo"
 
 # The main form, from the demo program itself.

@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both configurations and runs the whole suite: the native
-# tests under the sanitizers (fuzz targets for a few seconds each), then the Windows tests
-# under Wine on a virtual display of their own.
+# Installs what is missing, builds and runs the whole suite: the native tests under the
+# sanitizers (fuzz targets for a few seconds each), then the Windows tests under Wine on a
+# virtual display of their own: the 64-bit build always, the 32-bit build where this machine
+# can run 32-bit programs (it says so when it cannot).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
+# shellcheck source=arch.sh
+. "$root/scripts/arch.sh"
+# shellcheck source=wine-env.sh
+. "$root/scripts/wine-env.sh"
 
 "$root/scripts/build.sh" native
 (cd "$root/build/native" && ctest --output-on-failure -j 2)
 
-"$root/scripts/build.sh" win32
-# shellcheck source=wine-env.sh
-. "$root/scripts/wine-env.sh"
-qvx_wine_start "$root/build/win32"
-(cd "$root/build/win32" && ctest --output-on-failure)
+windows_suite() {
+  local arch=$1
+  "$root/scripts/build.sh" "$arch"
+  qvx_wine_start "$root/build/$arch" "$arch"
+  (cd "$root/build/$arch" && ctest --output-on-failure)
+  qvx_wine_stop
+}
+
+windows_suite win64
+if qvx_can_run_i386; then
+  windows_suite win32
+else
+  echo "test: 32-bit Windows suite skipped: $qvx_i386_reason; the 64-bit suite ran instead"
+fi

@@ -1,6 +1,7 @@
 // The task dialog component and the record it fills.
 //
-//   TASKDIALOGCONFIG, TASKDIALOG_BUTTON   the platform's 96- and 8-byte records
+//   TASKDIALOGCONFIG, TASKDIALOG_BUTTON   the platform's records (96/8 bytes on 32-bit
+//                                         Windows, 160/12 on 64-bit)
 //   TQVXTaskDialogFlag(s), TQVXTaskDialogCommonButton(s), TQVXTaskDlgIcon,
 //   TQVXTaskDlgProgressState              the component's enumerations and their encodings
 //   TQVXTaskDialogCallBack, TDN_* codes, TDM_* messages, TDE_* element codes
@@ -27,6 +28,9 @@ namespace qvx {
 using TQVXTaskDialogCallBack = HRESULT(CALLBACK*)(HWND hwndDlg, UINT msg, WPARAM wp, LPARAM lp,
                                                   LONG_PTR refData);
 
+// The platform's headers pack both records to one byte. On 32-bit Windows that changes
+// nothing; on 64-bit Windows it leaves the pointers unaligned after the leading 32-bit fields.
+#pragma pack(push, 1)
 struct TASKDIALOG_BUTTON {
     int nButtonID;
     PCWSTR pszButtonText;
@@ -64,40 +68,42 @@ struct TASKDIALOGCONFIG {
     LONG_PTR lpCallbackData;
     UINT cxWidth;
 };
+#pragma pack(pop)
 
 using TQVXTaskButtonArray = TASKDIALOG_BUTTON[];
 using PQVXTaskButtonArray = TASKDIALOG_BUTTON*;
 
-#if defined(_WIN32) && !defined(_WIN64)
-static_assert(sizeof(TASKDIALOG_BUTTON) == 8);
+namespace record_layout {
+constexpr std::size_t P = sizeof(void*); // pointers, handles and LONG_PTR
+static_assert(sizeof(TASKDIALOG_BUTTON) == (P == 4 ? 8 : 12));
 static_assert(offsetof(TASKDIALOG_BUTTON, pszButtonText) == 4);
-static_assert(sizeof(TASKDIALOGCONFIG) == 96);
+static_assert(sizeof(TASKDIALOGCONFIG) == (P == 4 ? 96 : 160));
 static_assert(offsetof(TASKDIALOGCONFIG, hwndParent) == 4);
-static_assert(offsetof(TASKDIALOGCONFIG, hInstance) == 8);
-static_assert(offsetof(TASKDIALOGCONFIG, dwFlags) == 12);
-static_assert(offsetof(TASKDIALOGCONFIG, dwCommonButtons) == 16);
-static_assert(offsetof(TASKDIALOGCONFIG, pszWindowTitle) == 20);
-static_assert(offsetof(TASKDIALOGCONFIG, hMainIcon) == 24);
-static_assert(offsetof(TASKDIALOGCONFIG, pszMainIcon) == 24);
-static_assert(offsetof(TASKDIALOGCONFIG, pszMainInstruction) == 28);
-static_assert(offsetof(TASKDIALOGCONFIG, pszContent) == 32);
-static_assert(offsetof(TASKDIALOGCONFIG, cButtons) == 36);
-static_assert(offsetof(TASKDIALOGCONFIG, pButtons) == 40);
-static_assert(offsetof(TASKDIALOGCONFIG, nDefaultButton) == 44);
-static_assert(offsetof(TASKDIALOGCONFIG, cRadioButtons) == 48);
-static_assert(offsetof(TASKDIALOGCONFIG, pRadioButtons) == 52);
-static_assert(offsetof(TASKDIALOGCONFIG, nDefaultRadioButton) == 56);
-static_assert(offsetof(TASKDIALOGCONFIG, pszVerificationText) == 60);
-static_assert(offsetof(TASKDIALOGCONFIG, pszExpandedInformation) == 64);
-static_assert(offsetof(TASKDIALOGCONFIG, pszExpandedControlText) == 68);
-static_assert(offsetof(TASKDIALOGCONFIG, pszCollapsedControlText) == 72);
-static_assert(offsetof(TASKDIALOGCONFIG, hFooterIcon) == 76);
-static_assert(offsetof(TASKDIALOGCONFIG, pszFooterIcon) == 76);
-static_assert(offsetof(TASKDIALOGCONFIG, pszFooter) == 80);
-static_assert(offsetof(TASKDIALOGCONFIG, pfCallback) == 84);
-static_assert(offsetof(TASKDIALOGCONFIG, lpCallbackData) == 88);
-static_assert(offsetof(TASKDIALOGCONFIG, cxWidth) == 92);
-#endif
+static_assert(offsetof(TASKDIALOGCONFIG, hInstance) == 4 + P);
+static_assert(offsetof(TASKDIALOGCONFIG, dwFlags) == 4 + 2 * P);
+static_assert(offsetof(TASKDIALOGCONFIG, dwCommonButtons) == 8 + 2 * P);
+static_assert(offsetof(TASKDIALOGCONFIG, pszWindowTitle) == 12 + 2 * P);
+static_assert(offsetof(TASKDIALOGCONFIG, hMainIcon) == 12 + 3 * P);
+static_assert(offsetof(TASKDIALOGCONFIG, pszMainIcon) == 12 + 3 * P);
+static_assert(offsetof(TASKDIALOGCONFIG, pszMainInstruction) == 12 + 4 * P);
+static_assert(offsetof(TASKDIALOGCONFIG, pszContent) == 12 + 5 * P);
+static_assert(offsetof(TASKDIALOGCONFIG, cButtons) == 12 + 6 * P);
+static_assert(offsetof(TASKDIALOGCONFIG, pButtons) == 16 + 6 * P);
+static_assert(offsetof(TASKDIALOGCONFIG, nDefaultButton) == 16 + 7 * P);
+static_assert(offsetof(TASKDIALOGCONFIG, cRadioButtons) == 20 + 7 * P);
+static_assert(offsetof(TASKDIALOGCONFIG, pRadioButtons) == 24 + 7 * P);
+static_assert(offsetof(TASKDIALOGCONFIG, nDefaultRadioButton) == 24 + 8 * P);
+static_assert(offsetof(TASKDIALOGCONFIG, pszVerificationText) == 28 + 8 * P);
+static_assert(offsetof(TASKDIALOGCONFIG, pszExpandedInformation) == 28 + 9 * P);
+static_assert(offsetof(TASKDIALOGCONFIG, pszExpandedControlText) == 28 + 10 * P);
+static_assert(offsetof(TASKDIALOGCONFIG, pszCollapsedControlText) == 28 + 11 * P);
+static_assert(offsetof(TASKDIALOGCONFIG, hFooterIcon) == 28 + 12 * P);
+static_assert(offsetof(TASKDIALOGCONFIG, pszFooterIcon) == 28 + 12 * P);
+static_assert(offsetof(TASKDIALOGCONFIG, pszFooter) == 28 + 13 * P);
+static_assert(offsetof(TASKDIALOGCONFIG, pfCallback) == 28 + 14 * P);
+static_assert(offsetof(TASKDIALOGCONFIG, lpCallbackData) == 28 + 15 * P);
+static_assert(offsetof(TASKDIALOGCONFIG, cxWidth) == 28 + 16 * P);
+} // namespace record_layout
 
 // Entry points of a dialog provider (the platform's or the emulation). The verification result
 // is a 32-bit BOOL: the platform writes four bytes there.

@@ -52,7 +52,7 @@ TEST_F(Component, ExecuteFillsTheRecordAndArrays) {
     radio->SetIsDefault(true);
     dialog.Execute(RecorderWindow());
 
-    EXPECT_EQ(run.config.cbSize, 96u);
+    EXPECT_EQ(run.config.cbSize, sizeof(::TASKDIALOGCONFIG)); // 96 on 32-bit Windows, 160 on 64-bit
     EXPECT_EQ(run.config.hwndParent, RecorderWindow());
     EXPECT_EQ(run.config.hInstance, nullptr);
     EXPECT_EQ(run.config.dwCommonButtons, 9u);

@@ -7,6 +7,12 @@ using namespace qvx;
 
 // Our record must be the platform's, byte for byte.
 static_assert(sizeof(qvx::TASKDIALOGCONFIG) == sizeof(::TASKDIALOGCONFIG));
+static_assert(sizeof(qvx::TASKDIALOG_BUTTON) == sizeof(::TASKDIALOG_BUTTON));
+static_assert(offsetof(qvx::TASKDIALOG_BUTTON, pszButtonText) ==
+              offsetof(::TASKDIALOG_BUTTON, pszButtonText));
+static_assert(offsetof(qvx::TASKDIALOGCONFIG, lpCallbackData) ==
+              offsetof(::TASKDIALOGCONFIG, lpCallbackData));
+static_assert(offsetof(qvx::TASKDIALOGCONFIG, pszFooter) == offsetof(::TASKDIALOGCONFIG, pszFooter));
 static_assert(offsetof(qvx::TASKDIALOGCONFIG, cxWidth) == offsetof(::TASKDIALOGCONFIG, cxWidth));
 static_assert(offsetof(qvx::TASKDIALOGCONFIG, pfCallback) ==
               offsetof(::TASKDIALOGCONFIG, pfCallback));
