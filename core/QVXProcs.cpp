@@ -166,45 +166,29 @@ TPoint StrToPoint(StringView s) {
     return point;
 }
 
-std::int32_t TQVXFontDesc::GetHeight(std::int32_t pixelsPerInch) const {
-    const std::int64_t scaled = static_cast<std::int64_t>(Size) * pixelsPerInch;
-    // Rounded half away from zero, as the platform's MulDiv.
-    const std::int64_t pixels = scaled >= 0 ? (scaled + 36) / 72 : (scaled - 36) / 72;
-    return static_cast<std::int32_t>(-pixels);
-}
-
-void TQVXFontDesc::SetHeight(std::int32_t height, std::int32_t pixelsPerInch) {
-    if (pixelsPerInch <= 0)
-        return;
-    const std::int64_t scaled = -static_cast<std::int64_t>(height) * 72;
-    const std::int64_t half = pixelsPerInch / 2;
-    Size = static_cast<std::int32_t>(scaled >= 0 ? (scaled + half) / pixelsPerInch
-                                                 : (scaled - half) / pixelsPerInch);
-}
-
-String FontToStr(const TQVXFontDesc& font) {
+String FontToStr(const TFontDesc& font, std::int32_t pixelsPerInch) {
     const String sep(1, QVXValueSeparator);
-    return JoinStrs({font.Name, IntToStr(font.Size), ColorToString(font.Color),
+    return JoinStrs({font.Name, IntToStr(font.GetSize(pixelsPerInch)), ColorToString(font.Color),
                      Flag(font.Has(fsBold)), Flag(font.Has(fsItalic)), Flag(font.Has(fsUnderline)),
                      Flag(font.Has(fsStrikeOut))},
                     sep);
 }
 
-void StrToFont(StringView s, TQVXFontDesc& font) {
+void StrToFont(StringView s, TFontDesc& font, std::int32_t pixelsPerInch) {
     std::vector<String> pieces;
     SplitStr(s, QVXValueSeparator, &pieces);
     if (pieces.size() != 7)
         return;
     // Everything is read before anything changes, so a bad field leaves the font as it was.
     const TColor color = StringToColor(pieces[2]);
-    TFontStyles style = 0;
+    TFontStyles style;
     constexpr TFontStyle order[] = {fsBold, fsItalic, fsUnderline, fsStrikeOut};
     for (int i = 0; i < 4; ++i) {
         if ((StrToInt(pieces[3 + i]) & 0xFF) != 0)
-            style = static_cast<TFontStyles>(style | order[i]);
+            style = style + order[i];
     }
     font.Name = pieces[0];
-    font.Size = StrToIntDef(pieces[1], 10);
+    font.SetSize(StrToIntDef(pieces[1], 10), pixelsPerInch);
     font.Color = color;
     font.Style = style;
 }

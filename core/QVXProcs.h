@@ -6,7 +6,6 @@
 //                                        in eight hexadecimal digits
 //   RectToStr, StrToRect                 "Left,Top,Right,Bottom"
 //   PointToStr, StrToPoint               "X,Y"
-//   TFontStyle, TFontStyles, TQVXFontDesc   a portable font description
 //   FontToStr, StrToFont                 "Name,Size,Colour,Bold,Italic,Underline,StrikeOut"
 //   WriteRawStr, ReadRawStr              8-bit text to and from a stream, without a length
 //   TQVXPathPrefix, PathOfPrefix         the library's directory prefixes (Windows only)
@@ -16,6 +15,7 @@
 
 #include <core/QVXStrings.h>
 #include <platform/Colors.h>
+#include <platform/FontDesc.h>
 #include <platform/Geometry.h>
 #include <platform/Streams.h>
 
@@ -45,35 +45,13 @@ String PointToStr(const TPoint& point);
 // when s has no separator or its first separator is its last character.
 TPoint StrToPoint(StringView s);
 
-enum TFontStyle : std::uint8_t {
-    fsBold = 1,
-    fsItalic = 2,
-    fsUnderline = 4,
-    fsStrikeOut = 8,
-};
-using TFontStyles = std::uint8_t; // a set of TFontStyle bits
-
-// What a stored font consists of. Size is in points; Height is the platform's height
-// convention (negative: character height in pixels) at a given resolution.
-struct TQVXFontDesc {
-    String Name = u"Tahoma";
-    std::int32_t Size = 8;
-    TColor Color = clWindowText;
-    TFontStyles Style = 0;
-    std::uint8_t Charset = 1; // DEFAULT_CHARSET
-
-    std::int32_t GetHeight(std::int32_t pixelsPerInch = 96) const;
-    void SetHeight(std::int32_t height, std::int32_t pixelsPerInch = 96);
-    bool Has(TFontStyle style) const { return (Style & style) != 0; }
-    friend bool operator==(const TQVXFontDesc&, const TQVXFontDesc&) = default;
-};
-
-String FontToStr(const TQVXFontDesc& font);
+// The size field is in points, converted from and to the font's height at pixelsPerInch.
+String FontToStr(const TFontDesc& font, std::int32_t pixelsPerInch = 96);
 // Seven fields change the font: name, size (10 when not a number), colour (StringToColor) and
 // four style flags (an integer whose lowest byte is not 0 sets the style). A bad colour or
 // style field raises EConvertError and leaves the font unchanged; any other number of fields
 // leaves it unchanged too. The charset is never touched.
-void StrToFont(StringView s, TQVXFontDesc& font);
+void StrToFont(StringView s, TFontDesc& font, std::int32_t pixelsPerInch = 96);
 
 // Writes the bytes of s (no length, no terminator); returns the count written.
 std::int32_t WriteRawStr(const AnsiString& s, TStream& stream);

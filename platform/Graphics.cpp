@@ -27,50 +27,58 @@ int ScreenPixelsPerInch() {
 
 // --- TFont -----------------------------------------------------------------------------------
 
-TFont::TFont()
-    : m_name(u"Tahoma"), m_height(-11), m_color(clWindowText), m_charset(DEFAULT_FONT_CHARSET),
-      m_pixelsPerInch(ScreenPixelsPerInch()) {}
+TFont::TFont() : m_pixelsPerInch(ScreenPixelsPerInch()) {}
+
+void TFont::SetDesc(const TFontDesc& desc) {
+    if (desc == m_desc || desc.Name.empty())
+        return;
+    const bool face = !desc.SameFace(m_desc);
+    m_desc = desc;
+    Changed(face);
+}
 
 void TFont::SetName(const String& name) {
-    if (name.empty() || name == m_name)
+    if (name.empty() || name == m_desc.Name)
         return;
-    m_name = name;
+    m_desc.Name = name;
     Changed(true);
 }
 
 void TFont::SetHeight(int height) {
-    if (height == m_height)
+    if (height == m_desc.Height)
         return;
-    m_height = height;
+    m_desc.Height = height;
     Changed(true);
 }
 
 int TFont::GetSize() const {
-    return -::MulDiv(m_height, 72, m_pixelsPerInch);
+    return m_desc.GetSize(m_pixelsPerInch);
 }
 
 void TFont::SetSize(int size) {
-    SetHeight(-::MulDiv(size, m_pixelsPerInch, 72));
+    TFontDesc desc = m_desc;
+    desc.SetSize(size, m_pixelsPerInch);
+    SetHeight(desc.Height);
 }
 
 void TFont::SetStyle(TFontStyles style) {
-    if (style == m_style)
+    if (style == m_desc.Style)
         return;
-    m_style = style;
+    m_desc.Style = style;
     Changed(true);
 }
 
 void TFont::SetColor(TColor color) {
-    if (color == m_color)
+    if (color == m_desc.Color)
         return;
-    m_color = color;
+    m_desc.Color = color;
     Changed(false);
 }
 
 void TFont::SetCharset(int charset) {
-    if (charset == m_charset)
+    if (charset == m_desc.Charset)
         return;
-    m_charset = charset;
+    m_desc.Charset = static_cast<std::uint8_t>(charset);
     Changed(true);
 }
 
@@ -82,18 +90,18 @@ void TFont::SetPixelsPerInch(int pixelsPerInch) {
 HFONT TFont::Handle() const {
     if (!m_handle.Valid()) {
         LOGFONTW lf{};
-        lf.lfHeight = m_height;
-        lf.lfWeight = m_style.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
-        lf.lfItalic = m_style.Contains(fsItalic);
-        lf.lfUnderline = m_style.Contains(fsUnderline);
-        lf.lfStrikeOut = m_style.Contains(fsStrikeOut);
-        lf.lfCharSet = static_cast<BYTE>(m_charset);
+        lf.lfHeight = m_desc.Height;
+        lf.lfWeight = m_desc.Has(fsBold) ? FW_BOLD : FW_NORMAL;
+        lf.lfItalic = m_desc.Has(fsItalic);
+        lf.lfUnderline = m_desc.Has(fsUnderline);
+        lf.lfStrikeOut = m_desc.Has(fsStrikeOut);
+        lf.lfCharSet = m_desc.Charset;
         lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
         lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
         lf.lfQuality = DEFAULT_QUALITY;
         lf.lfPitchAndFamily = DEFAULT_PITCH;
-        std::size_t length = std::min<std::size_t>(m_name.size(), LF_FACESIZE - 1);
-        std::memcpy(lf.lfFaceName, m_name.data(), length * sizeof(wchar_t));
+        std::size_t length = std::min<std::size_t>(m_desc.Name.size(), LF_FACESIZE - 1);
+        std::memcpy(lf.lfFaceName, m_desc.Name.data(), length * sizeof(wchar_t));
         m_handle.Reset(::CreateFontIndirectW(&lf));
         if (!m_handle.Valid())
             RaiseLastOSError();
@@ -109,14 +117,9 @@ void TFont::Assign(const TPersistent* source) {
     }
     if (font == this)
         return;
-    bool face = m_name != font->m_name || m_height != font->m_height || m_style != font->m_style ||
-                m_charset != font->m_charset;
-    bool any = face || m_color != font->m_color || m_pixelsPerInch != font->m_pixelsPerInch;
-    m_name = font->m_name;
-    m_height = font->m_height;
-    m_style = font->m_style;
-    m_color = font->m_color;
-    m_charset = font->m_charset;
+    const bool face = !m_desc.SameFace(font->m_desc);
+    const bool any = m_desc != font->m_desc || m_pixelsPerInch != font->m_pixelsPerInch;
+    m_desc = font->m_desc;
     m_pixelsPerInch = font->m_pixelsPerInch;
     if (any)
         Changed(face);

@@ -3,14 +3,14 @@
 //   EInvalidGraphic     raised for image data that cannot be read ("Icon image is not valid")
 //   ColorToRGB          a TColor with system colours resolved to their current value
 //   ScreenPixelsPerInch the screen's vertical resolution, read once
-//   TFontStyle/TFontStyles  bold, italic, underline, strike-out
-//   TFont               a font description (name, height or size, style, colour, character
-//                       set) that makes its HFONT when first asked for it
+//   TFont               a font description (TFontDesc: name, height or size, style, colour,
+//                       character set) that makes its HFONT when first asked for it
 //   TIcon               an owned HICON, loaded from a multi-size .ico file or stream
 #pragma once
 
 #include <platform/Classes.h>
 #include <platform/Colors.h>
+#include <platform/FontDesc.h>
 #include <platform/Handles.h>
 #include <platform/Sets.h>
 #include <platform/Streams.h>
@@ -25,11 +25,6 @@ TColor ColorToRGB(TColor color);
 
 int ScreenPixelsPerInch();
 
-enum TFontStyle : unsigned { fsBold, fsItalic, fsUnderline, fsStrikeOut };
-using TFontStyles = TSet<TFontStyle, std::uint8_t>;
-
-constexpr int DEFAULT_FONT_CHARSET = 1; // DEFAULT_CHARSET: the face's own character set
-
 class TFont : public TPersistent {
 public:
     QVX_CLASS_NAME(TFont)
@@ -37,20 +32,23 @@ public:
     // clWindowText, no style, the default character set.
     TFont();
 
-    const String& GetName() const noexcept { return m_name; }
+    const TFontDesc& GetDesc() const noexcept { return m_desc; }
+    void SetDesc(const TFontDesc& desc);
+
+    const String& GetName() const noexcept { return m_desc.Name; }
     // An empty name is ignored: a font always names a face.
     void SetName(const String& name);
     // Pixels; negative values give the character height, positive ones the cell height.
-    int GetHeight() const noexcept { return m_height; }
+    int GetHeight() const noexcept { return m_desc.Height; }
     void SetHeight(int height);
     // Points, converted through PixelsPerInch.
     int GetSize() const;
     void SetSize(int size);
-    TFontStyles GetStyle() const noexcept { return m_style; }
+    TFontStyles GetStyle() const noexcept { return m_desc.Style; }
     void SetStyle(TFontStyles style);
-    TColor GetColor() const noexcept { return m_color; }
+    TColor GetColor() const noexcept { return m_desc.Color; }
     void SetColor(TColor color);
-    int GetCharset() const noexcept { return m_charset; }
+    int GetCharset() const noexcept { return m_desc.Charset; }
     void SetCharset(int charset);
     int GetPixelsPerInch() const noexcept { return m_pixelsPerInch; }
     void SetPixelsPerInch(int pixelsPerInch);
@@ -69,11 +67,7 @@ public:
 private:
     void Changed(bool faceChanged);
 
-    String m_name;
-    int m_height;
-    TFontStyles m_style;
-    TColor m_color;
-    int m_charset;
+    TFontDesc m_desc;
     int m_pixelsPerInch;
     mutable TFontHandle m_handle;
 };

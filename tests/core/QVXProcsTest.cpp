@@ -86,41 +86,42 @@ TEST(QVXProcs, RectAndPointTextForms) {
 }
 
 TEST(QVXProcs, FontTextForm) {
-    TQVXFontDesc font;
+    TFontDesc font;
     font.Name = u"Tahoma";
-    font.Size = 9;
+    font.SetSize(9);
     font.Color = clBlack;
-    font.Style = fsBold;
+    font.Style = {fsBold};
     EXPECT_EQ(FontToStr(font), u"Tahoma,9,clBlack,1,0,0,0");
 
-    font.Style = fsItalic | fsStrikeOut;
+    font.Style = {fsItalic, fsStrikeOut};
     font.Color = 0x00102030;
     EXPECT_EQ(FontToStr(font), u"Tahoma,9,$00102030,0,1,0,1");
 
-    TQVXFontDesc read;
+    TFontDesc read;
     read.Charset = 238;
     StrToFont(u"Courier New,12,clRed,0,1,1,0", read);
     EXPECT_EQ(read.Name, u"Courier New");
-    EXPECT_EQ(read.Size, 12);
+    EXPECT_EQ(read.GetSize(), 12);
+    EXPECT_EQ(read.Height, -16);
     EXPECT_EQ(read.Color, clRed);
-    EXPECT_EQ(read.Style, fsItalic | fsUnderline);
+    EXPECT_EQ(read.Style, (TFontStyles{fsItalic, fsUnderline}));
     EXPECT_EQ(read.Charset, 238);
 
     // Size 10 when not a number; a style's lowest byte decides.
     StrToFont(u"Arial,big,$0000FF00,256,257,-1,0", read);
-    EXPECT_EQ(read.Size, 10);
+    EXPECT_EQ(read.GetSize(), 10);
     EXPECT_EQ(read.Color, 0x0000FF00);
-    EXPECT_EQ(read.Style, fsItalic | fsUnderline);
+    EXPECT_EQ(read.Style, (TFontStyles{fsItalic, fsUnderline}));
 
     // A round trip through the text form.
-    TQVXFontDesc copy;
+    TFontDesc copy;
     StrToFont(FontToStr(font), copy);
     EXPECT_EQ(copy, font);
 }
 
 TEST(QVXProcs, StrToFontIgnoresWrongFieldCountsAndRaisesOnBadFields) {
-    TQVXFontDesc font;
-    const TQVXFontDesc before = font;
+    TFontDesc font;
+    const TFontDesc before = font;
     for (const String text : {u"Arial,9,clRed,1,0,0", u"Arial,9,clRed,1,0,0,0,0", u"", u"Arial"}) {
         StrToFont(text, font);
         EXPECT_EQ(font, before) << ToUtf8(text);
@@ -130,16 +131,28 @@ TEST(QVXProcs, StrToFontIgnoresWrongFieldCountsAndRaisesOnBadFields) {
     EXPECT_EQ(font, before);
 }
 
-TEST(QVXProcs, FontHeightAt96PixelsPerInch) {
-    TQVXFontDesc font;
-    font.Size = 9;
-    EXPECT_EQ(font.GetHeight(), -12);
-    font.Size = 8;
-    EXPECT_EQ(font.GetHeight(), -11);
-    font.SetHeight(-16);
-    EXPECT_EQ(font.Size, 12);
-    font.SetHeight(-13, 120);
-    EXPECT_EQ(font.Size, 8);
+TEST(QVXProcs, FontSizeAndHeight) {
+    TFontDesc font;
+    EXPECT_EQ(font.GetSize(), 8); // the default face: height -11 at 96 pixels per inch
+    font.SetSize(9);
+    EXPECT_EQ(font.Height, -12);
+    font.SetSize(8);
+    EXPECT_EQ(font.Height, -11);
+    font.Height = -16;
+    EXPECT_EQ(font.GetSize(), 12);
+    font.Height = -13;
+    EXPECT_EQ(font.GetSize(120), 8);
+    font.SetSize(9, 144);
+    EXPECT_EQ(font.Height, -18);
+    // Every size survives the trip through a height at 96 pixels per inch.
+    for (int size = 1; size <= 72; ++size) {
+        font.SetSize(size);
+        EXPECT_EQ(font.GetSize(), size);
+    }
+    // The stored form is in points at the resolution the caller names.
+    StrToFont(u"Tahoma,9,clBlack,0,0,0,0", font, 144);
+    EXPECT_EQ(font.Height, -18);
+    EXPECT_EQ(FontToStr(font, 144), u"Tahoma,9,clBlack,0,0,0,0");
 }
 
 TEST(QVXProcs, RawStrings) {

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         HexStrToIntDef(text, 0);
         StrToRect(text);
         StrToPoint(text);
-        TQVXFontDesc font;
+        TFontDesc font;
         try {
             StrToFont(text, font);
         } catch (const EConvertError&) {
