@@ -1,11 +1,9 @@
-// Text helpers of the library.
+// Text helpers of the library (8-bit text and case mapping come from platform/Strings.h).
 //
-//   AnsiString, ToAnsi, FromAnsi     8-bit text in the ANSI code page (Windows-1252)
 //   QVXValueSeparator                the separator of the library's text forms (",")
 //   IsBlank, RepeatChar, TrimCtl     blank tests and trimming
 //   SplitStr, JoinInts, JoinStrs     splitting and joining at a separator
 //   PosFrom, LastPos, StartsAt, CutStr   searching and cutting (1-based positions)
-//   UpperText, LowerText             locale-independent case mapping (Unicode simple mappings)
 //   ReplaceAllText                   case-insensitive replace-all
 //   TryStrToInt, StrToInt, StrToIntDef   decimal or "$"/"0x" hexadecimal integers
 //   HexStrToInt, HexStrToIntW, HexStrToIntDef   base-16 numbers with or without "$"
@@ -21,14 +19,6 @@
 #include <vector>
 
 namespace qvx {
-
-// 8-bit text. The library's 8-bit forms use Windows-1252 on every system, so that a value
-// stored on one machine reads back the same on another; the five bytes that code page leaves
-// undefined map to U+0081, U+008D, U+008F, U+0090 and U+009D, which makes every byte string
-// survive a round trip. Characters outside the code page become "?".
-using AnsiString = std::string;
-AnsiString ToAnsi(StringView text);
-String FromAnsi(std::string_view text);
 
 // The separator between the fields of the rectangle, point and font text forms.
 extern char16_t QVXValueSeparator;
@@ -58,11 +48,6 @@ bool StartsAt(StringView s, int index, StringView sub);
 // Returns up to count characters of s from the 1-based index and deletes them from s. An index
 // outside 1..length or a count below 1 returns the empty text and leaves s unchanged.
 String CutStr(String& s, int index, int count);
-
-// Case mapping by the simple (one to one) mappings of the Unicode character database,
-// whatever the user's locale: the length in UTF-16 units never changes.
-String UpperText(StringView s);
-String LowerText(StringView s);
 
 // Every non-overlapping occurrence of oldPattern, compared case-insensitively, replaced by
 // newText from left to right. An empty oldPattern leaves s unchanged.

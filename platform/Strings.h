@@ -2,6 +2,9 @@
 //
 //   String                 std::u16string; portable code holds all text this way
 //   ToUtf8 / FromUtf8       conversions for messages, file names on POSIX and tests
+//   AnsiString, ToAnsi, FromAnsi   8-bit text in the ANSI code page (Windows-1252)
+//   UpperText, LowerText, CompareText, SameText   locale-independent case mapping and
+//                           case-insensitive comparison (Unicode simple mappings)
 //   AsWide / FromWide       views at the Win32 boundary (Windows builds only)
 #pragma once
 
@@ -19,6 +22,23 @@ std::string ToUtf8(StringView text);
 String FromUtf8(std::string_view text);
 
 String IntToStr(std::int64_t value);
+
+// 8-bit text. The library's 8-bit forms use Windows-1252 on every system, so that a value
+// stored on one machine reads back the same on another; the five bytes that code page leaves
+// undefined map to U+0081, U+008D, U+008F, U+0090 and U+009D, which makes every byte string
+// survive a round trip. Characters outside the code page become "?".
+using AnsiString = std::string;
+AnsiString ToAnsi(StringView text);
+String FromAnsi(std::string_view text);
+
+// Case mapping by the simple (one to one) mappings of the Unicode character database,
+// whatever the user's locale: the length in UTF-16 units never changes.
+String UpperText(StringView s);
+String LowerText(StringView s);
+
+// Compares the upper-case forms unit by unit: below 0, 0 or above 0.
+int CompareText(StringView a, StringView b);
+bool SameText(StringView a, StringView b);
 
 } // namespace qvx
 
