@@ -213,8 +213,9 @@ TEST(Payload, StringsAreCrLfLinesIn8BitText) {
     strings.Add(u"zwei \u00e4pfel");
     for (bool compressed : {false, true}) {
         const Bytes bytes = Written([&](TStream& s) { WriteStringsData(s, strings, compressed); });
-        if (!compressed)
+        if (!compressed) {
             EXPECT_EQ(bytes, Framed(TwoLines()));
+        }
         TByteReader reader(bytes);
         TStringList read;
         ReadStringsData(reader, read, compressed);

@@ -278,10 +278,11 @@ TEST(WriteDIB, ColoursSurviveWhereTheDepthHoldsThem) {
             ReadBMP(Written([&](TStream& s) { WriteDIB(s, picture, code, false); }));
         for (int y = 0; y < 3; ++y) {
             for (int x = 0; x < 5; ++x) {
-                if (code == 0 || picture.GetPixel(x, y) != 0x00C0C0)
+                if (code == 0 || picture.GetPixel(x, y) != 0x00C0C0) {
                     EXPECT_EQ(read.GetPixel(x, y), picture.GetPixel(x, y)) << code << " " << x;
-                else
+                } else {
                     EXPECT_NE(read.GetPixel(x, y), clBlack) << code << " " << x;
+                }
             }
         }
     }
@@ -362,8 +363,9 @@ TEST(BitmapItemRecord, RoundTripsAtEveryPixelFormatCompressedOrNot) {
                 read.Bitmap.BitCount(),
                 DIBBitCount(PixelFormatColorCode(format) == -1 ? 0 : PixelFormatColorCode(format),
                             picture));
-            if (format == spfDefault || format == spf16bit)
+            if (format == spfDefault || format == spf16bit) {
                 EXPECT_EQ(ConvertPicture(read.Bitmap, 24), picture);
+            }
         }
     }
 }
@@ -447,8 +449,9 @@ TEST(ImageListItemRecord, RoundTripsMaskedOrNotCompressedOrNot) {
             EXPECT_EQ(read.Masked, masked);
             EXPECT_EQ(read.Image.Width(), 12);
             EXPECT_EQ(read.Image.BitCount(), compressed ? 8 : 24);
-            if (!compressed)
+            if (!compressed) {
                 EXPECT_EQ(read.Image, CropPicture(record.Image, 0, 0, 12, 4));
+            }
             if (masked) {
                 EXPECT_EQ(read.Mask.BitCount(), 1);
                 EXPECT_EQ(read.Mask.GetPixel(4, 3), clWhite);

@@ -203,7 +203,10 @@ if(SH)
     execute_process(COMMAND ${SH} -c "${trap} ulimit -f 128; exec \"$@\"" qvxres ${tool}
                             add limited/waves.wvl wave big.wav
                     WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc ERROR_VARIABLE err)
-    check("an interrupted write succeeded (trap '${trap}')" NOT rc EQUAL 0)
+    # Wine reports a program killed by the signal with status 0: there only FILE is judged.
+    if(trap OR NOT EMULATOR)
+      check("an interrupted write succeeded (trap '${trap}')" NOT rc EQUAL 0)
+    endif()
     file(READ ${WORK}/limited/waves.wvl after HEX)
     check("an interrupted write changed FILE (trap '${trap}'): ${err}" after STREQUAL before)
     if(trap)
