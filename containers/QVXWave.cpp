@@ -41,8 +41,9 @@ std::span<const std::uint8_t> Bytes(const TMemoryStream& stream) {
 TQVXSoundDevice& PlatformSoundDevice(); // QVXWaveSoundWin32.cpp
 #else
 static TQVXSoundDevice& PlatformSoundDevice() {
-    static TNoSoundDevice device;
-    return device;
+    // Never destroyed, as the Windows device: static waves may still ask for it at exit.
+    static TNoSoundDevice* const device = new TNoSoundDevice;
+    return *device;
 }
 #endif
 

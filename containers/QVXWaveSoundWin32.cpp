@@ -28,8 +28,10 @@ public:
 } // namespace
 
 TQVXSoundDevice& PlatformSoundDevice() {
-    static TWinMMSoundDevice device;
-    return device;
+    // Never destroyed: waves that live in static objects stop their sound while the program
+    // ends, after function-local statics made later than them are gone.
+    static TWinMMSoundDevice* const device = new TWinMMSoundDevice;
+    return *device;
 }
 
 } // namespace qvx

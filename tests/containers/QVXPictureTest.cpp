@@ -1,5 +1,6 @@
 // Portable pictures: the DIB reader, the own stream form, WriteDIB at each depth, conversions,
 // and the bitmap and image-list item records built on them.
+#include <containers/QVXCustomContainer.h>
 #include <containers/QVXImageRecords.h>
 #include <containers/QVXPicture.h>
 
@@ -564,3 +565,107 @@ TEST(ImageStripFromBitmap, CutsIntoCellsAndRefusesWhatCannotBeCut) {
 }
 
 } // namespace
+
+// --- Picture items in containers -------------------------------------------------------------
+//
+// Items over the portable records, as the bitmap and image lists hold theirs: the records go
+// through container streams, container files and single-item loading like any other kind.
+
+namespace {
+
+class BitmapRecordItem : public TQVXListItem {
+public:
+    using TQVXListItem::TQVXListItem;
+    TQVXBitmapItemRecord Record;
+    void ReadItem(TByteReader& reader) override { Record = ReadBitmapItemRecord(reader); }
+    void WriteItem(TStream& stream) override { WriteBitmapItemRecord(stream, Record); }
+};
+
+class ImageRecordItem : public TQVXListItem {
+public:
+    using TQVXListItem::TQVXListItem;
+    TQVXImageListItemRecord Record;
+    void ReadItem(TByteReader& reader) override { Record = ReadImageListItemRecord(reader); }
+    void WriteItem(TStream& stream) override { WriteImageListItemRecord(stream, Record); }
+};
+
+} // namespace
+
+TEST(PictureItems, RoundTripThroughStreamsFilesAndSingleItems) {
+    const std::string base = ::testing::TempDir() + "qvx_picture_items";
+    for (bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed" : "uncompressed");
+        TQVXCustomContainer bitmaps(nullptr, ListItemClass<BitmapRecordItem>(), icBitmap);
+        TQVXCustomContainer images(nullptr, ListItemClass<ImageRecordItem>(), icImageList);
+        const TQVXSavePixelFormat formats[] = {spfDefault, spfMono, spf8bit};
+        for (int i = 0; i < 3; ++i) {
+            auto* bitmap = static_cast<BitmapRecordItem*>(bitmaps.GetItem(bitmaps.Add()));
+            bitmap->Record.Compressed = compressed;
+            bitmap->Record.Ident = std::uint16_t(i + 1);
+            bitmap->Record.PixelFormat = formats[i];
+            bitmap->Record.Bitmap = ReadBMP(Rgb24Strip(i + 1, 4));
+            auto* image = static_cast<ImageRecordItem*>(images.GetItem(images.Add()));
+            image->Record = StripRecord(i, i == 1, compressed);
+        }
+
+        for (TQVXCustomContainer* list : {&bitmaps, &images}) {
+            const bool isBitmaps = list == &bitmaps;
+            const String file = FromUtf8(base + (isBitmaps ? ".bml" : ".iml"));
+            list->SaveToFile(file);
+            TMemoryStream stream;
+            list->SaveToStream(stream);
+
+            TQVXCustomContainer fromFile(nullptr,
+                                         isBitmaps ? ListItemClass<BitmapRecordItem>()
+                                                   : ListItemClass<ImageRecordItem>(),
+                                         list->GetListType());
+            fromFile.LoadFromFile(file);
+            TQVXCustomContainer fromStream(nullptr,
+                                           isBitmaps ? ListItemClass<BitmapRecordItem>()
+                                                     : ListItemClass<ImageRecordItem>(),
+                                           list->GetListType());
+            stream.SetPosition(0);
+            fromStream.LoadFromStream(stream);
+            ASSERT_EQ(fromFile.GetCount(), 3);
+            ASSERT_EQ(fromStream.GetCount(), 3);
+
+            std::int32_t count = 0;
+            std::vector<std::int32_t> offsets;
+            EXPECT_EQ(ReadContainerIndex(file, count, &offsets), list->GetListType());
+            for (int i = 0; i < 3; ++i) {
+                if (isBitmaps) {
+                    const auto& expected = static_cast<BitmapRecordItem*>(list->GetItem(i))->Record;
+                    BitmapRecordItem single(nullptr);
+                    LoadItemFromContainerFile(file, icBitmap, &offsets, single, i);
+                    for (const TQVXBitmapItemRecord* read :
+                         {&single.Record,
+                          &static_cast<BitmapRecordItem*>(fromFile.GetItem(i))->Record,
+                          &static_cast<BitmapRecordItem*>(fromStream.GetItem(i))->Record}) {
+                        EXPECT_EQ(read->Ident, expected.Ident);
+                        EXPECT_EQ(read->PixelFormat, expected.PixelFormat);
+                        EXPECT_EQ(read->Bitmap.Width(), expected.Bitmap.Width());
+                        if (expected.PixelFormat == spfDefault) {
+                            EXPECT_EQ(read->Bitmap, expected.Bitmap);
+                        }
+                    }
+                } else {
+                    const auto& expected = static_cast<ImageRecordItem*>(list->GetItem(i))->Record;
+                    ImageRecordItem single(nullptr);
+                    LoadItemFromContainerFile(file, icImageList, nullptr, single, i);
+                    for (const TQVXImageListItemRecord* read :
+                         {&single.Record,
+                          &static_cast<ImageRecordItem*>(fromFile.GetItem(i))->Record,
+                          &static_cast<ImageRecordItem*>(fromStream.GetItem(i))->Record}) {
+                        EXPECT_EQ(read->Count, expected.Count);
+                        EXPECT_EQ(read->Masked, expected.Masked);
+                        if (expected.Count > 0) {
+                            EXPECT_EQ(read->Image,
+                                      CropPicture(expected.Image, 0, 0, expected.Count * 4, 4));
+                        }
+                    }
+                }
+            }
+            RemoveFile(file);
+        }
+    }
+}
