@@ -33,7 +33,8 @@ public:
 
     // The position in the owner when the owner is a container, else -1.
     int GetListIndex() const;
-    bool GetEmpty() const { return DoGetEmpty(); }
+    // Whether the item holds no data; false in this class.
+    virtual bool GetEmpty() const { return false; }
 
     // One item record at the stream's position. Loading reads the whole record before it
     // changes the item: a record that cannot be read leaves the item as it was, and the
@@ -63,7 +64,6 @@ public:
     virtual void SetParentComponent(TComponent* parent);
 
 protected:
-    virtual bool DoGetEmpty() const { return false; }
     // The common header; ReadHeader returns it without changing the item.
     TQVXItemHeader ReadHeader(TByteReader& reader) const;
     void WriteHeader(TStream& stream) const;

@@ -28,9 +28,7 @@ public:
     std::uint8_t ItemFlags() const override;
     void WriteItem(TStream& stream) override;
     void ReadItem(TByteReader& reader) override;
-
-protected:
-    bool DoGetEmpty() const override { return m_strings.Empty(); }
+    bool GetEmpty() const override { return m_strings.Empty(); }
 
 private:
     TStringList m_strings;

@@ -27,9 +27,7 @@ public:
     std::uint8_t ItemFlags() const override;
     void WriteItem(TStream& stream) override;
     void ReadItem(TByteReader& reader) override;
-
-protected:
-    bool DoGetEmpty() const override { return m_wave->GetEmpty(); }
+    bool GetEmpty() const override { return m_wave->GetEmpty(); }
 
 private:
     std::unique_ptr<TQVXWave> m_wave;

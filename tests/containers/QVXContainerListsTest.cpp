@@ -297,6 +297,7 @@ TEST(QVXWaveListItem, RecordsAreHeaderAndPayload) {
         item.SetIdent(c.ident);
         if (c.withWave)
             LoadWave(item.GetWave(), wave);
+        EXPECT_EQ(item.GetEmpty(), !c.withWave);
         TMemoryStream stream;
         item.SaveToStream(stream);
         EXPECT_EQ(StreamBytes(stream), c.expected);
@@ -316,6 +317,7 @@ TEST(QVXWaveListItem, RecordsAreHeaderAndPayload) {
 TEST(QVXStringListItem, RecordsAreHeaderAndPayload) {
     TQVXStringListItem item(nullptr);
     item.SetIdent(2);
+    EXPECT_TRUE(item.GetEmpty());
     TMemoryStream empty;
     item.SaveToStream(empty);
     EXPECT_EQ(StreamBytes(empty), Header(4, "", 2)) << "no strings: the header only";
