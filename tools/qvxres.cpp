@@ -1,13 +1,23 @@
-// qvxres: the library's resource streams from the command line.
+// qvxres: the library's resource streams and container files from the command line.
 //
 //   qvxres pack [--method 0|1] IN OUT      writes IN's bytes as a compressed block stream
 //   qvxres unpack [--method 0|1] IN OUT    restores the bytes of a compressed block stream
+//   qvxres list FILE                       a container file's kind and items
+//   qvxres extract FILE INDEX OUT [--mask] an item's data (a wave, a text, a BMP file image)
+//   qvxres add FILE KIND IN [options]      appends an item made from IN (creates FILE)
+//   qvxres remove FILE INDEX               removes an item
 //   qvxres help                            lists the commands
 //
-// "-" names standard input or output. OUT is written to a temporary file beside it and renamed
-// over it at the end, so that a failure never leaves OUT half-written. Errors go to standard
-// error with exit status 1; a wrong command line exits with 2.
+// "-" names standard input or output. OUT, and FILE when a command changes it, are written to
+// a temporary file beside them and renamed over them at the end, so that a failure never
+// leaves them half-written. Errors go to standard error with exit status 1; a wrong command
+// line exits with 2.
+#include <containers/QVXContainerFile.h>
+#include <containers/QVXImageRecords.h>
 #include <containers/QVXStreamUtils.h>
+#include <containers/QVXStringList.h>
+#include <containers/QVXWaveList.h>
+#include <core/QVXStrings.h>
 #include <platform/Streams.h>
 
 #include <algorithm>
@@ -257,6 +267,370 @@ int RunUnpack(const std::vector<String>& args) {
     return 0;
 }
 
+// --- Container files -------------------------------------------------------------------------
+
+// A failure that names the file it is about.
+String InFile(const String& name, const String& what) {
+    return name + u": " + what;
+}
+
+bool FileExists(const String& name) {
+#ifdef _WIN32
+    struct _stat64 info;
+    return _wstat64(AsWide(name), &info) == 0;
+#else
+    struct stat info;
+    return ::stat(ToUtf8(name).c_str(), &info) == 0;
+#endif
+}
+
+struct KindName {
+    TQVXListItemClassType kind;
+    const char* option;
+    const char* title;
+};
+
+const KindName kKinds[] = {
+    {icImageList, "imagelist", "image list"},
+    {icBitmap, "bitmap", "bitmap list"},
+    {icWave, "wave", "wave list"},
+    {icStringList, "strings", "string list"},
+    {icGeneric, "generic", "generic list"},
+};
+
+const char* KindTitle(TQVXListItemClassType kind) {
+    for (const KindName& k : kKinds)
+        if (k.kind == kind)
+            return k.title;
+    return "unknown";
+}
+
+std::string SignatureText(TQVXListItemClassType kind) {
+    const auto& signature = ContainerSignature(kind);
+    return std::string(signature.begin() + 1, signature.end());
+}
+
+// Reads and checks a whole container file; failures name the file.
+TQVXContainerFile ReadContainer(const String& name) {
+    TMemoryStream data;
+    ReadInput(name, data);
+    try {
+        return TQVXContainerFile::Parse(
+            std::span<const std::uint8_t>(data.Memory(), std::size_t(data.GetSize())));
+    } catch (const Exception& e) {
+        throw EQVXContainerError(InFile(name, e.Message()));
+    }
+}
+
+void WriteContainer(const String& name, const TQVXContainerFile& file) {
+    const std::vector<std::uint8_t> bytes = file.Save();
+    WriteFileWhole(name, bytes.data(), bytes.size());
+}
+
+int ParseIndex(const String& text, const char* what) {
+    std::int32_t value = 0;
+    if (text.empty() || text.find_first_not_of(u"0123456789") != String::npos ||
+        !TryStrToInt(text, value))
+        throw UsageError{std::string(what) + " \"" + ToUtf8(text) + "\" is not a number from 0 up"};
+    return value;
+}
+
+const char* PixelFormatName(TQVXSavePixelFormat format) {
+    static const char* const names[] = {"default", "mono", "4bit", "8bit", "16bit"};
+    return format <= spf16bit ? names[format] : "default";
+}
+
+std::string Quoted(const String& text) {
+    std::string out = "\"";
+    for (char c : ToUtf8(text)) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string Details(TQVXListItemClassType kind, const TQVXRecordInfo& info) {
+    std::string text;
+    switch (kind) {
+    case icWave: {
+        if (!info.HasData)
+            return "no wave";
+        TQVXWaveInfo wave;
+        GetWaveData(info.Data, wave);
+        text = wave.Format == wfPCM ? "PCM" : "not PCM";
+        text += ", " + std::to_string(wave.SampleRate) + " Hz, " + std::to_string(wave.BitsCount) +
+                " bits, " +
+                (wave.Channels == cmMono     ? "mono"
+                 : wave.Channels == cmStereo ? "stereo"
+                                             : "other channels");
+        return text;
+    }
+    case icStringList: {
+        if (!info.HasData)
+            return "no lines";
+        TStringList lines;
+        TMemoryStream data;
+        data.WriteBuffer(info.Data.data(), std::int64_t(info.Data.size()));
+        data.SetPosition(0);
+        lines.LoadFromStream(data);
+        return std::to_string(lines.Count()) + (lines.Count() == 1 ? " line" : " lines");
+    }
+    case icBitmap:
+        if (!info.HasData)
+            return "no bitmap";
+        return std::to_string(info.PictureWidth) + "x" + std::to_string(info.PictureHeight) + ", " +
+               std::to_string(info.PictureBits) + " bits, format " +
+               PixelFormatName(info.PixelFormat);
+    case icImageList:
+        text = std::to_string(info.ImageCount) + (info.ImageCount == 1 ? " image " : " images ") +
+               std::to_string(info.Width) + "x" + std::to_string(info.Height) + ", " +
+               (info.Masked ? "masked" : "not masked") + ", alloc by " +
+               std::to_string(info.AllocBy) + ", format " + PixelFormatName(info.PixelFormat);
+        if (info.HasData)
+            text += ", strip " + std::to_string(info.PictureWidth) + "x" +
+                    std::to_string(info.PictureHeight) + " " + std::to_string(info.PictureBits) +
+                    " bits";
+        return text;
+    default:
+        return std::string();
+    }
+}
+
+int RunList(const std::vector<String>& args) {
+    if (args.size() != 1)
+        throw UsageError{"expected FILE"};
+    const String& name = args[0];
+    const TQVXContainerFile file = ReadContainer(name);
+    const TQVXListItemClassType kind = file.Kind() == icImageListItem ? icImageList : file.Kind();
+    std::printf("kind: %s (%s)\n", KindTitle(kind), SignatureText(kind).c_str());
+    std::printf("items: %d\n", file.Count());
+    if (file.Count() > 0)
+        std::printf("%-6s %-6s %-11s %-10s %-10s %s\n", "index", "id", "compression", "size",
+                    "stored", "description, details");
+    for (int i = 0; i < file.Count(); ++i) {
+        const TQVXRecordInfo& info = file.Info(i);
+        const std::int64_t size = std::int64_t(info.Data.size() + info.MaskData.size());
+        std::printf("%-6d %-6u %-11s %-10lld %-10lld %s  %s\n", i, unsigned(info.Header.Ident),
+                    info.Header.Compressed() ? "compressed" : "none", static_cast<long long>(size),
+                    static_cast<long long>(info.StoredSize),
+                    Quoted(info.Header.Description).c_str(), Details(kind, info).c_str());
+    }
+    if (std::fflush(stdout) != 0)
+        throw EWriteError(u"Cannot write standard output");
+    return 0;
+}
+
+int RunExtract(const std::vector<String>& args) {
+    std::vector<String> operands;
+    bool mask = false;
+    bool optionsDone = false;
+    for (const String& arg : args) {
+        if (!optionsDone && arg == u"--")
+            optionsDone = true;
+        else if (!optionsDone && arg == u"--mask")
+            mask = true;
+        else if (!optionsDone && arg.size() > 1 && arg[0] == u'-')
+            throw UsageError{"unknown option \"" + ToUtf8(arg) + "\""};
+        else
+            operands.push_back(arg);
+    }
+    if (operands.size() != 3)
+        throw UsageError{"expected FILE, INDEX and OUT"};
+    const String& name = operands[0];
+    const int index = ParseIndex(operands[1], "INDEX");
+    const TQVXContainerFile file = ReadContainer(name);
+    if (index >= file.Count())
+        throw EListError(InFile(name, u"there is no item " + IntToStr(index) +
+                                          u": the file holds " + IntToStr(file.Count()) +
+                                          u" items"));
+    const TQVXRecordInfo& info = file.Info(index);
+    if (mask && file.Kind() != icImageList)
+        throw EInvalidOperation(InFile(name, u"--mask is for image lists; this is a " +
+                                                 FromUtf8(KindTitle(file.Kind()))));
+    if (mask && !info.Masked)
+        throw EInvalidOperation(InFile(name, u"item " + IntToStr(index) + u" has no mask"));
+    TMemoryStream out;
+    const std::vector<std::uint8_t>& data = mask ? info.MaskData : info.Data;
+    out.WriteBuffer(data.data(), std::int64_t(data.size()));
+    WriteOutput(operands[2], out);
+    return 0;
+}
+
+struct AddOptions {
+    std::vector<String> operands;
+    std::uint16_t ident = 0;
+    String description;
+    bool compress = false;
+    TQVXSavePixelFormat pixelFormat = spfDefault;
+    int count = 1;
+    bool masked = false;
+    int allocBy = 4;
+};
+
+AddOptions ParseAdd(const std::vector<String>& args) {
+    AddOptions options;
+    bool optionsDone = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const String& arg = args[i];
+        const auto value = [&](const char* name) -> const String& {
+            if (i + 1 == args.size())
+                throw UsageError{std::string(name) + " needs a value"};
+            return args[++i];
+        };
+        if (optionsDone || arg.size() < 2 || arg[0] != u'-') {
+            options.operands.push_back(arg);
+        } else if (arg == u"--") {
+            optionsDone = true;
+        } else if (arg == u"--id") {
+            const int id = ParseIndex(value("--id"), "--id");
+            if (id > 65535)
+                throw UsageError{"--id takes 0 to 65535"};
+            options.ident = static_cast<std::uint16_t>(id);
+        } else if (arg == u"--description") {
+            options.description = value("--description");
+        } else if (arg == u"--compress") {
+            options.compress = true;
+        } else if (arg == u"--pixel-format") {
+            const String& name = value("--pixel-format");
+            bool found = false;
+            for (int f = spfDefault; f <= spf16bit; ++f) {
+                if (name == FromUtf8(PixelFormatName(TQVXSavePixelFormat(f)))) {
+                    options.pixelFormat = TQVXSavePixelFormat(f);
+                    found = true;
+                }
+            }
+            if (!found)
+                throw UsageError{"unknown pixel format \"" + ToUtf8(name) +
+                                 "\": use default, mono, 4bit, 8bit or 16bit"};
+        } else if (arg == u"--count") {
+            options.count = ParseIndex(value("--count"), "--count");
+            if (options.count < 1)
+                throw UsageError{"--count takes 1 or more"};
+        } else if (arg == u"--masked") {
+            options.masked = true;
+        } else if (arg == u"--alloc-by") {
+            options.allocBy = ParseIndex(value("--alloc-by"), "--alloc-by");
+            if (options.allocBy < 1)
+                throw UsageError{"--alloc-by takes 1 or more"};
+        } else {
+            throw UsageError{"unknown option \"" + ToUtf8(arg) + "\""};
+        }
+    }
+    if (options.operands.size() != 3)
+        throw UsageError{"expected FILE, KIND and IN"};
+    return options;
+}
+
+TQVXListItemClassType ParseKind(const String& text) {
+    for (const KindName& k : kKinds)
+        if (k.kind != icGeneric && text == FromUtf8(k.option))
+            return k.kind;
+    throw UsageError{"unknown kind \"" + ToUtf8(text) +
+                     "\": use bitmap, imagelist, wave or strings"};
+}
+
+// The record of a new item made from IN's bytes.
+std::vector<std::uint8_t> MakeRecord(TQVXListItemClassType kind, const AddOptions& options,
+                                     const String& inName, TMemoryStream& in) {
+    TMemoryStream record;
+    const std::span<const std::uint8_t> bytes(in.Memory(), std::size_t(in.GetSize()));
+    switch (kind) {
+    case icWave: {
+        TQVXWaveListItem item(nullptr);
+        item.GetWave().LoadFromStream(in);
+        item.SetCompressed(options.compress);
+        item.SetDescription(options.description);
+        item.SetIdent(options.ident);
+        item.WriteItem(record);
+        break;
+    }
+    case icStringList: {
+        TQVXStringListItem item(nullptr);
+        item.GetItems().LoadFromStream(in);
+        item.SetCompressed(options.compress);
+        item.SetDescription(options.description);
+        item.SetIdent(options.ident);
+        item.WriteItem(record);
+        break;
+    }
+    case icBitmap: {
+        TQVXBitmapItemRecord item;
+        item.Compressed = options.compress;
+        item.Description = options.description;
+        item.Ident = options.ident;
+        item.PixelFormat = options.pixelFormat;
+        item.Bitmap = ReadBMP(bytes);
+        if (options.pixelFormat == spfDefault) {
+            // The bitmap's own stream form is the file as it came: stored unchanged.
+            WriteItemHeader(record, BitmapItemFlags(item), item.Description, item.Ident);
+            WritePayload(record, bytes, item.Compressed);
+        } else {
+            WriteBitmapItemRecord(record, item);
+        }
+        break;
+    }
+    case icImageList: {
+        TQVXImageListItemRecord item =
+            ImageStripFromBitmap(ReadBMP(bytes), options.count, options.masked, inName);
+        item.Compressed = options.compress;
+        item.Description = options.description;
+        item.Ident = options.ident;
+        item.PixelFormat = options.pixelFormat;
+        item.AllocBy = options.allocBy;
+        WriteImageListItemRecord(record, item);
+        break;
+    }
+    default:
+        throw EInvalidOperation(u"Items of this kind cannot be made");
+    }
+    return std::vector<std::uint8_t>(record.Memory(), record.Memory() + record.GetSize());
+}
+
+int RunAdd(const std::vector<String>& args) {
+    const AddOptions options = ParseAdd(args);
+    const String& name = options.operands[0];
+    const TQVXListItemClassType kind = ParseKind(options.operands[1]);
+    const String& inName = options.operands[2];
+    if (IsStandardStream(name))
+        throw UsageError{"FILE must be a file: it is read and replaced"};
+
+    TQVXContainerFile file = FileExists(name) ? ReadContainer(name) : TQVXContainerFile(kind);
+    const TQVXListItemClassType held = file.Kind() == icImageListItem ? icImageList : file.Kind();
+    if (held != kind)
+        throw EInvalidOperation(InFile(name, u"holds a " + FromUtf8(KindTitle(held)) + u", not a " +
+                                                 FromUtf8(KindTitle(kind))));
+    TMemoryStream in;
+    ReadInput(inName, in);
+    std::vector<std::uint8_t> record;
+    try {
+        record = MakeRecord(kind, options, inName, in);
+    } catch (const Exception& e) {
+        throw EInvalidOperation(InFile(inName, e.Message()));
+    }
+    file.Add(std::move(record));
+    WriteContainer(name, file);
+    std::printf("%d\n", file.Count() - 1);
+    return 0;
+}
+
+int RunRemove(const std::vector<String>& args) {
+    if (args.size() != 2)
+        throw UsageError{"expected FILE and INDEX"};
+    const String& name = args[0];
+    if (IsStandardStream(name))
+        throw UsageError{"FILE must be a file: it is read and replaced"};
+    const int index = ParseIndex(args[1], "INDEX");
+    TQVXContainerFile file = ReadContainer(name);
+    if (index >= file.Count())
+        throw EListError(InFile(name, u"there is no item " + IntToStr(index) +
+                                          u": the file holds " + IntToStr(file.Count()) +
+                                          u" items"));
+    file.Remove(index);
+    WriteContainer(name, file);
+    return 0;
+}
+
 int RunHelp(const std::vector<String>& args);
 
 struct Command {
@@ -272,15 +646,27 @@ const Command kCommands[] = {
      RunPack},
     {"unpack", "unpack [--method 0|1] IN OUT",
      "restore a compressed block stream; the method must be the one it was packed with", RunUnpack},
+    {"list", "list FILE", "show a container file's kind and items", RunList},
+    {"extract", "extract FILE INDEX OUT [--mask]",
+     "write item INDEX's data (a wave, a text, a BMP file; --mask: an image list's mask)",
+     RunExtract},
+    {"add", "add FILE KIND IN [OPTIONS]",
+     "append an item made from IN; KIND is bitmap, imagelist, wave or strings", RunAdd},
+    {"remove", "remove FILE INDEX", "remove item INDEX", RunRemove},
     {"help", "help", "show this list", RunHelp},
 };
 
 void PrintUsage(std::FILE* to) {
     std::fprintf(to, "usage: qvxres COMMAND [ARGS]\n\ncommands:\n");
     for (const Command& c : kCommands)
-        std::fprintf(to, "  %-30s %s\n", c.synopsis, c.summary);
-    std::fprintf(to, "\n\"-\" as IN or OUT is standard input or output. OUT is replaced only "
-                     "when the command succeeds.\n");
+        std::fprintf(to, "  %-32s %s\n", c.synopsis, c.summary);
+    std::fprintf(to,
+                 "\nadd OPTIONS: --id N (0 to 65535), --description TEXT, --compress; for bitmaps "
+                 "and image lists\n--pixel-format default|mono|4bit|8bit|16bit; for image lists "
+                 "--count N (images in IN,\ndefault 1), --masked (transparent where IN has its "
+                 "bottom-left colour), --alloc-by N.\n"
+                 "\n\"-\" as IN or OUT is standard input or output. OUT, and FILE for add and "
+                 "remove, are\nreplaced only when the command succeeds.\n");
 }
 
 int RunHelp(const std::vector<String>& args) {

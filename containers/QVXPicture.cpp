@@ -1,0 +1,659 @@
+#include <containers/QVXPicture.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <unordered_map>
+
+namespace qvx {
+
+namespace {
+
+constexpr std::uint16_t kBmpSignature = 0x4D42; // "BM"
+constexpr int kFileHeaderSize = 14;
+constexpr int kInfoHeaderSize = 40;
+constexpr int kCoreHeaderSize = 12;
+constexpr std::uint32_t kBiRgb = 0;
+constexpr std::uint32_t kBiRle8 = 1;
+constexpr std::uint32_t kBiRle4 = 2;
+constexpr std::uint32_t kBiBitFields = 3;
+
+[[noreturn]] void Invalid(const std::string& why) {
+    throw EQVXInvalidBitmap(FromUtf8("Bitmap image is not valid: " + why));
+}
+
+bool ValidDepth(int bitCount) {
+    return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 24 || bitCount == 32;
+}
+
+std::int64_t Stride64(std::int64_t width, int bitCount) {
+    return ((width * bitCount + 31) / 32) * 4;
+}
+
+void PutU16(std::uint8_t* p, std::uint16_t v) {
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+}
+void PutU32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = std::uint8_t(v >> (8 * i));
+}
+
+int ColorDistance(TQVXPaletteEntry a, TQVXPaletteEntry b) {
+    const int r = int(a.Red) - b.Red;
+    const int g = int(a.Green) - b.Green;
+    const int bl = int(a.Blue) - b.Blue;
+    return r * r + g * g + bl * bl;
+}
+
+unsigned NearestEntry(const std::vector<TQVXPaletteEntry>& palette, TQVXPaletteEntry colour) {
+    unsigned best = 0;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const int d = ColorDistance(palette[i], colour);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<unsigned>(i);
+            if (d == 0)
+                break;
+        }
+    }
+    return best;
+}
+
+std::vector<TQVXPaletteEntry> MakeStandard(int bitCount) {
+    // The sixteen colours in the order the platform lists its 4-bit palette.
+    static const std::uint8_t vga[16][3] = {
+        {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},  {0, 0, 128}, {128, 0, 128},
+        {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
+        {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+    std::vector<TQVXPaletteEntry> palette;
+    const auto add = [&](int r, int g, int b) {
+        palette.push_back({std::uint8_t(b), std::uint8_t(g), std::uint8_t(r), 0});
+    };
+    if (bitCount == 1) {
+        add(0, 0, 0);
+        add(255, 255, 255);
+        return palette;
+    }
+    for (const auto& c : vga)
+        add(c[0], c[1], c[2]);
+    if (bitCount == 4)
+        return palette;
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b)
+                add(r * 51, g * 51, b * 51);
+    // Greys between the cube's levels: 8, 18, ... 238.
+    for (int i = 0; i < 24; ++i)
+        add(8 + 10 * i, 8 + 10 * i, 8 + 10 * i);
+    return palette;
+}
+
+// Bit-field masks turned into shifts and widths.
+struct TChannel {
+    std::uint32_t Mask = 0;
+    int Shift = 0;
+    int Bits = 0;
+
+    explicit TChannel(std::uint32_t mask) : Mask(mask) {
+        if (mask == 0)
+            return;
+        while (((mask >> Shift) & 1) == 0)
+            ++Shift;
+        while (Shift + Bits < 32 && ((mask >> (Shift + Bits)) & 1) != 0)
+            ++Bits;
+    }
+    std::uint8_t Value(std::uint32_t pixel) const {
+        if (Bits == 0)
+            return 0;
+        const std::uint32_t v = (pixel & Mask) >> Shift;
+        if (Bits >= 8)
+            return static_cast<std::uint8_t>(v >> (Bits - 8));
+        const std::uint32_t max = (1u << Bits) - 1;
+        return static_cast<std::uint8_t>((v * 255 + max / 2) / max);
+    }
+};
+
+struct TBmpHeader {
+    std::int64_t Width = 0;
+    std::int64_t Height = 0; // negative: top-down
+    int BitCount = 0;
+    std::uint32_t Compression = kBiRgb;
+    std::uint32_t SizeImage = 0;
+    std::uint32_t ColorsUsed = 0;
+    std::uint32_t Masks[4] = {};
+    bool HasMasks = false;
+    bool Core = false;
+};
+
+// Decodes run-length rows (bottom-up) into a paletted picture of the same depth.
+void DecodeRLE(TByteReader& data, TQVXPicture& picture, bool fourBits) {
+    const int width = picture.Width();
+    const int height = picture.Height();
+    int x = 0;
+    int row = 0; // counted from the bottom
+    const auto put = [&](unsigned index) {
+        if (x < width && row < height)
+            picture.SetIndex(x, height - 1 - row, index);
+        ++x;
+    };
+    // Data that ends without its end marker keeps what it decoded, as the platform draws it.
+    while (row < height && data.CanRead(2)) {
+        const unsigned count = data.U8();
+        const unsigned value = data.U8();
+        if (count > 0) {
+            for (unsigned i = 0; i < count; ++i)
+                put(fourBits ? ((i & 1) ? (value & 15) : (value >> 4)) : value);
+            continue;
+        }
+        if (value == 0) { // end of line
+            x = 0;
+            ++row;
+        } else if (value == 1) { // end of bitmap
+            break;
+        } else if (value == 2) { // delta
+            if (!data.CanRead(2))
+                break;
+            x += data.U8();
+            row += data.U8();
+        } else { // absolute run of value pixels, padded to a 16-bit boundary
+            const unsigned bytes = fourBits ? (value + 1) / 2 : value;
+            if (!data.CanRead(bytes))
+                Invalid("a run-length block is cut off");
+            const std::span<const std::uint8_t> run = data.View(bytes);
+            for (unsigned i = 0; i < value; ++i)
+                put(fourBits ? ((i & 1) ? (run[i / 2] & 15) : (run[i / 2] >> 4)) : run[i]);
+            if ((bytes & 1) != 0 && data.CanRead(1))
+                data.Skip(1);
+        }
+    }
+}
+
+TQVXPicture ReadBMPChecked(TByteReader& r) {
+    const std::size_t start = r.Position();
+    if (!r.CanRead(kFileHeaderSize + 4))
+        Invalid("shorter than its headers");
+    if (r.U16() != kBmpSignature)
+        Invalid("no \"BM\" signature");
+    r.Skip(4 + 4); // file size (not relied on: writers disagree) and the reserved words
+    const std::uint32_t bitsOffset = r.U32();
+    const std::uint32_t headerSize = r.U32();
+
+    TBmpHeader h;
+    if (headerSize == kCoreHeaderSize) {
+        h.Core = true;
+        h.Width = r.U16();
+        h.Height = r.U16();
+        r.Skip(2); // planes
+        h.BitCount = r.U16();
+    } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 ||
+               headerSize == 124) {
+        if (!r.CanRead(headerSize - 4))
+            Invalid("the info header is cut off");
+        h.Width = r.I32();
+        h.Height = r.I32();
+        r.Skip(2); // planes
+        h.BitCount = r.U16();
+        h.Compression = r.U32();
+        h.SizeImage = r.U32();
+        r.Skip(8); // resolution
+        h.ColorsUsed = r.U32();
+        r.Skip(4); // colours important
+        if (headerSize >= 52) {
+            for (int i = 0; i < (headerSize >= 56 ? 4 : 3); ++i)
+                h.Masks[i] = r.U32();
+            h.HasMasks = true;
+        }
+        r.Seek(start + kFileHeaderSize + headerSize);
+        if (h.Compression == kBiBitFields && headerSize == kInfoHeaderSize) {
+            if (!r.CanRead(12))
+                Invalid("the bit-field masks are cut off");
+            for (int i = 0; i < 3; ++i)
+                h.Masks[i] = r.U32();
+            h.HasMasks = true;
+        }
+    } else {
+        Invalid("unknown header size " + std::to_string(headerSize));
+    }
+
+    if (h.Width <= 0 || h.Height == 0 || h.Height == std::numeric_limits<std::int32_t>::min())
+        Invalid("size " + std::to_string(h.Width) + " x " + std::to_string(h.Height));
+    const int bits = h.BitCount;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        Invalid(std::to_string(bits) + " bits per pixel");
+    const bool rle = h.Compression == kBiRle8 || h.Compression == kBiRle4;
+    if (h.Compression == kBiRle8 && bits != 8)
+        Invalid("RLE8 compression with " + std::to_string(bits) + " bits per pixel");
+    if (h.Compression == kBiRle4 && bits != 4)
+        Invalid("RLE4 compression with " + std::to_string(bits) + " bits per pixel");
+    if (h.Compression == kBiBitFields && bits != 16 && bits != 32)
+        Invalid("bit fields with " + std::to_string(bits) + " bits per pixel");
+    if (h.Compression != kBiRgb && !rle && h.Compression != kBiBitFields)
+        Invalid("compression " + std::to_string(h.Compression) + " is not supported");
+    const bool topDown = h.Height < 0;
+    if (topDown && rle)
+        Invalid("a top-down picture cannot be run-length compressed");
+    const std::int64_t width = h.Width;
+    const std::int64_t height = topDown ? -h.Height : h.Height;
+
+    const int outBits = bits == 16 ? 24 : bits;
+    if (Stride64(width, outBits) * height > QVXMaxPictureBytes ||
+        Stride64(width, bits) * height > QVXMaxPictureBytes)
+        Invalid("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                " pixels is too large");
+
+    std::vector<TQVXPaletteEntry> palette;
+    if (bits <= 8) {
+        const std::uint32_t full = 1u << bits;
+        const std::uint32_t entries =
+            h.ColorsUsed == 0 ? full : std::min<std::uint32_t>(h.ColorsUsed, full);
+        const int entrySize = h.Core ? 3 : 4;
+        if (!r.CanRead(std::size_t(entries) * entrySize))
+            Invalid("the colour table is cut off");
+        palette.resize(entries);
+        for (auto& e : palette) {
+            e.Blue = r.U8();
+            e.Green = r.U8();
+            e.Red = r.U8();
+            if (!h.Core)
+                r.Skip(1);
+        }
+    }
+
+    // The pixels start where the file header says; an offset of 0 means right behind the
+    // headers, as some writers leave it.
+    std::size_t dataStart = r.Position();
+    if (bitsOffset != 0) {
+        if (bitsOffset < kFileHeaderSize + headerSize || bitsOffset > r.Size() - start)
+            Invalid("pixel data offset " + std::to_string(bitsOffset) + " lies outside the file");
+        dataStart = start + bitsOffset;
+    }
+    r.Seek(dataStart);
+
+    TQVXPicture picture(static_cast<int>(width), static_cast<int>(height), outBits);
+    if (bits <= 8)
+        picture.SetPalette(std::move(palette));
+
+    if (rle) {
+        std::size_t available = r.Remaining();
+        if (h.SizeImage != 0 && h.SizeImage < available)
+            available = h.SizeImage;
+        TByteReader data(r.View(available));
+        DecodeRLE(data, picture, h.Compression == kBiRle4);
+        r.Seek(dataStart + data.Position());
+        return picture;
+    }
+
+    const std::int64_t stride = Stride64(width, bits);
+    // The last row's padding may be missing: some writers stop at its last pixel.
+    const std::int64_t needed = stride * (height - 1) + (width * bits + 7) / 8;
+    if (needed > static_cast<std::int64_t>(r.Remaining()))
+        Invalid("the pixel data is cut off");
+    const std::uint8_t* pixels = r.View(static_cast<std::size_t>(needed)).data();
+
+    std::uint32_t masks[4] = {h.Masks[0], h.Masks[1], h.Masks[2], h.Masks[3]};
+    if (bits == 16 && !(h.Compression == kBiBitFields && h.HasMasks)) {
+        masks[0] = 0x7C00;
+        masks[1] = 0x03E0;
+        masks[2] = 0x001F;
+        masks[3] = 0;
+    }
+    const TChannel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
+    const bool fields = bits == 16 || (bits == 32 && h.Compression == kBiBitFields);
+
+    for (std::int64_t fileRow = 0; fileRow < height; ++fileRow) {
+        const std::uint8_t* from = pixels + fileRow * stride;
+        const int y = static_cast<int>(topDown ? fileRow : height - 1 - fileRow);
+        std::uint8_t* to = picture.Row(y);
+        if (!fields) {
+            std::copy(from, from + (width * bits + 7) / 8, to);
+            continue;
+        }
+        for (std::int64_t x = 0; x < width; ++x) {
+            const std::uint32_t value =
+                bits == 16 ? std::uint32_t(from[2 * x]) | (std::uint32_t(from[2 * x + 1]) << 8)
+                           : std::uint32_t(from[4 * x]) | (std::uint32_t(from[4 * x + 1]) << 8) |
+                                 (std::uint32_t(from[4 * x + 2]) << 16) |
+                                 (std::uint32_t(from[4 * x + 3]) << 24);
+            std::uint8_t* p = to + x * (outBits / 8);
+            p[0] = blue.Value(value);
+            p[1] = green.Value(value);
+            p[2] = red.Value(value);
+            if (outBits == 32)
+                p[3] = alpha.Value(value);
+        }
+    }
+    // Clear the padding bits of each row behind the last pixel, so that equal pictures compare
+    // equal whatever the file held there.
+    const std::int64_t usedBits = width * outBits;
+    if (usedBits % 8 != 0) {
+        const std::uint8_t keep = static_cast<std::uint8_t>(0xFF << (8 - usedBits % 8));
+        for (int y = 0; y < picture.Height(); ++y)
+            picture.Row(y)[usedBits / 8] &= keep;
+    }
+    return picture;
+}
+
+// Writes a picture already at its final depth; table is the colour table to store (none at
+// 24 and 32 bits).
+void WriteFileImage(TStream& stream, const TQVXPicture& picture,
+                    const std::vector<TQVXPaletteEntry>& table, std::uint32_t colorsUsed,
+                    bool withLength) {
+    const int stride = picture.Stride();
+    const std::int64_t imageSize = std::int64_t(stride) * picture.Height();
+    const std::int64_t headerSize = kInfoHeaderSize + 4 * std::int64_t(table.size());
+    const std::int64_t total = kFileHeaderSize + headerSize + imageSize;
+    if (total > std::numeric_limits<std::int32_t>::max())
+        Invalid("a picture of " + std::to_string(total) + " bytes is too large to write");
+
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(total), 0);
+    std::uint8_t* p = out.data();
+    PutU16(p, kBmpSignature);
+    PutU32(p + 2, static_cast<std::uint32_t>(total));
+    PutU32(p + 10, static_cast<std::uint32_t>(kFileHeaderSize + headerSize));
+    p += kFileHeaderSize;
+    PutU32(p, kInfoHeaderSize);
+    PutU32(p + 4, static_cast<std::uint32_t>(picture.Width()));
+    PutU32(p + 8, static_cast<std::uint32_t>(picture.Height()));
+    PutU16(p + 12, 1);
+    PutU16(p + 14, static_cast<std::uint16_t>(picture.BitCount()));
+    PutU32(p + 16, kBiRgb);
+    PutU32(p + 20, static_cast<std::uint32_t>(imageSize));
+    PutU32(p + 32, colorsUsed);
+    p += kInfoHeaderSize;
+    for (const TQVXPaletteEntry& e : table) {
+        p[0] = e.Blue;
+        p[1] = e.Green;
+        p[2] = e.Red;
+        p += 4;
+    }
+    // The rows go bottom-up, as a BMP with a positive height stores them.
+    for (int y = 0; y < picture.Height(); ++y) {
+        const std::uint8_t* row = picture.Row(picture.Height() - 1 - y);
+        std::copy(row, row + stride, p + std::size_t(y) * stride);
+    }
+    if (withLength) {
+        std::uint8_t length[4];
+        PutU32(length, static_cast<std::uint32_t>(total));
+        stream.WriteBuffer(length, 4);
+    }
+    stream.WriteBuffer(out.data(), total);
+}
+
+} // namespace
+
+// --- TQVXPicture -----------------------------------------------------------------------------
+
+TQVXPicture::TQVXPicture(int width, int height, int bitCount) {
+    if (!ValidDepth(bitCount))
+        Invalid(std::to_string(bitCount) + " bits per pixel");
+    if (width < 0 || height < 0 || Stride64(width, bitCount) * height > QVXMaxPictureBytes)
+        Invalid("size " + std::to_string(width) + " x " + std::to_string(height));
+    if (width == 0 || height == 0)
+        return; // an empty picture, whatever depth was asked for
+    m_width = width;
+    m_height = height;
+    m_bitCount = bitCount;
+    if (Paletted())
+        m_palette = StandardPalette(bitCount);
+    m_pixels.assign(std::size_t(Stride()) * height, 0);
+}
+
+void TQVXPicture::SetPalette(std::vector<TQVXPaletteEntry> palette) {
+    if (!Paletted() ? !palette.empty() : palette.size() > (std::size_t(1) << m_bitCount))
+        throw EInvalidOperation(u"A colour table of " + IntToStr(std::int64_t(palette.size())) +
+                                u" entries does not fit a picture of " + IntToStr(m_bitCount) +
+                                u" bits per pixel");
+    m_palette = std::move(palette);
+}
+
+void TQVXPicture::CheckPoint(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        throw EListError(u"Point (" + IntToStr(x) + u", " + IntToStr(y) +
+                         u") lies outside the picture");
+}
+
+unsigned TQVXPicture::GetIndex(int x, int y) const {
+    CheckPoint(x, y);
+    const std::uint8_t* row = Row(y);
+    switch (m_bitCount) {
+    case 1:
+        return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4:
+        return (x & 1) ? (row[x >> 1] & 15) : (row[x >> 1] >> 4);
+    case 8:
+        return row[x];
+    default:
+        throw EInvalidOperation(u"A picture of " + IntToStr(m_bitCount) +
+                                u" bits per pixel has no colour indexes");
+    }
+}
+
+void TQVXPicture::SetIndex(int x, int y, unsigned index) {
+    CheckPoint(x, y);
+    if (!Paletted())
+        throw EInvalidOperation(u"A picture of " + IntToStr(m_bitCount) +
+                                u" bits per pixel has no colour indexes");
+    std::uint8_t* row = Row(y);
+    index &= (1u << m_bitCount) - 1;
+    switch (m_bitCount) {
+    case 1: {
+        const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
+        row[x >> 3] = static_cast<std::uint8_t>(index ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit));
+        break;
+    }
+    case 4:
+        row[x >> 1] = static_cast<std::uint8_t>((x & 1) ? ((row[x >> 1] & 0xF0) | index)
+                                                        : ((row[x >> 1] & 0x0F) | (index << 4)));
+        break;
+    default:
+        row[x] = static_cast<std::uint8_t>(index);
+        break;
+    }
+}
+
+TColor TQVXPicture::GetPixel(int x, int y) const {
+    CheckPoint(x, y);
+    if (Paletted()) {
+        const unsigned index = GetIndex(x, y);
+        return index < m_palette.size() ? m_palette[index].ToColor() : clBlack;
+    }
+    const std::uint8_t* p = Row(y) + std::size_t(x) * (m_bitCount / 8);
+    return TColor(p[2]) | (TColor(p[1]) << 8) | (TColor(p[0]) << 16);
+}
+
+void TQVXPicture::SetPixel(int x, int y, TColor color) {
+    CheckPoint(x, y);
+    const TQVXPaletteEntry entry = TQVXPaletteEntry::FromColor(color);
+    if (Paletted()) {
+        SetIndex(x, y, NearestEntry(m_palette, entry));
+        return;
+    }
+    std::uint8_t* p = Row(y) + std::size_t(x) * (m_bitCount / 8);
+    p[0] = entry.Blue;
+    p[1] = entry.Green;
+    p[2] = entry.Red;
+}
+
+// --- Reading and writing ---------------------------------------------------------------------
+
+TQVXPicture ReadBMP(TByteReader& reader) {
+    const std::size_t start = reader.Position();
+    try {
+        return ReadBMPChecked(reader);
+    } catch (const EReadError&) {
+        reader.Seek(start);
+        Invalid("the data is cut off");
+    } catch (...) {
+        reader.Seek(start);
+        throw;
+    }
+}
+
+TQVXPicture ReadBMP(std::span<const std::uint8_t> bytes) {
+    TByteReader reader(bytes);
+    return ReadBMP(reader);
+}
+
+void WriteBMP(TStream& stream, const TQVXPicture& picture) {
+    if (picture.Empty())
+        throw EQVXInvalidBitmap(u"Bitmap image is not valid");
+    std::vector<TQVXPaletteEntry> table = picture.Palette();
+    std::uint32_t colorsUsed = 0;
+    if (picture.Paletted()) {
+        if (table.empty()) {
+            // Readers take a missing table's size as 2^depth: store one of that size.
+            table = StandardPalette(picture.BitCount());
+        } else if (table.size() < (std::size_t(1) << picture.BitCount())) {
+            colorsUsed = static_cast<std::uint32_t>(table.size());
+        }
+    }
+    WriteFileImage(stream, picture, table, colorsUsed, false);
+}
+
+int DIBBitCount(int colorCode, const TQVXPicture& picture) {
+    switch (colorCode) {
+    case 2:
+        return 1;
+    case 16:
+        return 4;
+    case 256:
+        return 8;
+    case 0:
+        return picture.BitCount() == 16 || picture.BitCount() == 32 ? 24 : picture.BitCount();
+    default:
+        return 24;
+    }
+}
+
+void WriteDIB(TStream& stream, const TQVXPicture& picture, int colorCode, bool withLength) {
+    if (picture.Empty())
+        throw EQVXInvalidBitmap(u"Bitmap image is not valid");
+    const int bitCount = DIBBitCount(colorCode, picture);
+    const TQVXPicture converted = picture.BitCount() == bitCount && !picture.Paletted()
+                                      ? TQVXPicture()
+                                      : ConvertPicture(picture, bitCount);
+    const TQVXPicture& source = converted.Empty() ? picture : converted;
+    // Below 24 bits the table always has 2^depth entries (unused ones black).
+    std::vector<TQVXPaletteEntry> table = source.Palette();
+    if (source.Paletted())
+        table.resize(std::size_t(1) << bitCount);
+    WriteFileImage(stream, source, table, 0, withLength);
+}
+
+// --- Conversions -----------------------------------------------------------------------------
+
+const std::vector<TQVXPaletteEntry>& StandardPalette(int bitCount) {
+    static const std::vector<TQVXPaletteEntry> mono = MakeStandard(1);
+    static const std::vector<TQVXPaletteEntry> sixteen = MakeStandard(4);
+    static const std::vector<TQVXPaletteEntry> full = MakeStandard(8);
+    static const std::vector<TQVXPaletteEntry> none;
+    switch (bitCount) {
+    case 1:
+        return mono;
+    case 4:
+        return sixteen;
+    case 8:
+        return full;
+    default:
+        return none;
+    }
+}
+
+TQVXPicture ConvertPicture(const TQVXPicture& picture, int bitCount) {
+    if (!ValidDepth(bitCount))
+        Invalid(std::to_string(bitCount) + " bits per pixel");
+    if (picture.Empty())
+        return TQVXPicture();
+    TQVXPicture out(picture.Width(), picture.Height(), bitCount);
+    const int width = picture.Width();
+    const int height = picture.Height();
+    if (out.Paletted() && picture.Paletted() && picture.BitCount() <= bitCount) {
+        // The indexes fit: keep them and the colour table, so nothing is lost.
+        out.SetPalette(picture.Palette());
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                out.SetIndex(x, y, picture.GetIndex(x, y));
+        return out;
+    }
+    if (out.Paletted()) {
+        const std::vector<TQVXPaletteEntry>& palette = out.Palette();
+        std::unordered_map<TColor, unsigned> nearest;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const TColor color = picture.GetPixel(x, y);
+                auto found = nearest.find(color);
+                if (found == nearest.end())
+                    found = nearest
+                                .emplace(color,
+                                         NearestEntry(palette, TQVXPaletteEntry::FromColor(color)))
+                                .first;
+                out.SetIndex(x, y, found->second);
+            }
+        }
+        return out;
+    }
+    if (picture.BitCount() == 32 && bitCount == 32)
+        return picture;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out.SetPixel(x, y, picture.GetPixel(x, y));
+    return out;
+}
+
+TQVXPicture CropPicture(const TQVXPicture& picture, int x, int y, int width, int height) {
+    if (x < 0 || y < 0 || width < 0 || height < 0 || std::int64_t(x) + width > picture.Width() ||
+        std::int64_t(y) + height > picture.Height())
+        throw EListError(u"Rectangle (" + IntToStr(x) + u", " + IntToStr(y) + u", " +
+                         IntToStr(width) + u" x " + IntToStr(height) +
+                         u") lies outside the picture");
+    if (width == 0 || height == 0)
+        return TQVXPicture();
+    TQVXPicture out(width, height, picture.BitCount());
+    if (picture.Paletted()) {
+        out.SetPalette(picture.Palette());
+        for (int row = 0; row < height; ++row)
+            for (int col = 0; col < width; ++col)
+                out.SetIndex(col, row, picture.GetIndex(x + col, y + row));
+        return out;
+    }
+    const int bytes = picture.BitCount() / 8;
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t* from = picture.Row(y + row) + std::size_t(x) * bytes;
+        std::copy(from, from + std::size_t(width) * bytes, out.Row(row));
+    }
+    return out;
+}
+
+void SplitMaskedPicture(const TQVXPicture& picture, TColor transparentColor, TQVXPicture& image,
+                        TQVXPicture& mask) {
+    if (picture.Empty()) {
+        image = TQVXPicture();
+        mask = TQVXPicture();
+        return;
+    }
+    const int width = picture.Width();
+    const int height = picture.Height();
+    TQVXPicture newMask(width, height, 1);
+    TQVXPicture newImage = picture;
+    // A colour table without black cannot show the transparent places black: go to 24 bits.
+    if (picture.Paletted()) {
+        const auto& palette = picture.Palette();
+        if (std::find(palette.begin(), palette.end(), TQVXPaletteEntry{}) == palette.end())
+            newImage = ConvertPicture(picture, 24);
+    }
+    const TColor wanted = transparentColor & 0xFFFFFF;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (picture.GetPixel(x, y) == wanted) {
+                newMask.SetIndex(x, y, 1);
+                newImage.SetPixel(x, y, clBlack);
+            }
+        }
+    }
+    image = std::move(newImage);
+    mask = std::move(newMask);
+}
+
+} // namespace qvx
