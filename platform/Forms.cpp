@@ -19,7 +19,8 @@ bool IsKeyMessage(UINT msg) {
            msg == WM_CHAR;
 }
 
-// A token no other code can guess, which a release message must carry to free its form.
+// A token that a release message must carry to free its form: a CM_RELEASE that other code
+// posts does not carry it by chance.
 LPARAM NewReleaseToken() {
     thread_local std::mt19937_64 generator = [] {
         std::random_device device;

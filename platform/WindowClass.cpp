@@ -2,7 +2,6 @@
 
 #include <platform/Barrier.h>
 #include <platform/Controls.h>
-#include <platform/Forms.h>
 #include <platform/WinError.h>
 
 #include <utility>
