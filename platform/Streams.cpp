@@ -158,10 +158,12 @@ void TMemoryStream::LoadFromStream(TStream& source, std::int64_t limit) {
     source.Seek(0, TSeekOrigin::soBeginning);
 
     std::vector<std::uint8_t> data;
-    // The reported size only sizes the first allocation; the reading goes on to the end.
+    limit = std::clamp<std::int64_t>(limit, 0, MaxMemorySize(data) - 1);
+    // A plausible reported size only sizes the first allocation; the reading goes on to the
+    // end whatever it said.
     constexpr std::int64_t kChunk = 1 << 16;
-    const std::int64_t hint = reported > 0 ? std::min(reported, limit) + 1 : kChunk;
-    data.reserve(static_cast<std::size_t>(std::min(hint, MaxMemorySize(data))));
+    data.reserve(
+        static_cast<std::size_t>(reported > 0 && reported <= limit ? reported + 1 : kChunk));
     for (;;) {
         const auto used = static_cast<std::int64_t>(data.size());
         // One byte past the limit tells a source of exactly limit bytes from a longer one.
