@@ -1,5 +1,7 @@
 #include <containers/QVXStreamUtils.h>
 
+#include <platform/ByteReader.h>
+
 #define ZLIB_CONST
 #include <zlib.h>
 
@@ -45,12 +47,6 @@ inline void PutLE32(std::uint8_t* p, std::uint32_t value) {
     p[1] = static_cast<std::uint8_t>(value >> 8);
     p[2] = static_cast<std::uint8_t>(value >> 16);
     p[3] = static_cast<std::uint8_t>(value >> 24);
-}
-
-inline std::int32_t GetLE32(const std::uint8_t* p) {
-    const std::uint32_t value = std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
-                                (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
-    return static_cast<std::int32_t>(value);
 }
 
 [[noreturn]] void Corrupt(const std::string& what) {
@@ -601,53 +597,58 @@ void DecompressStream(TMemoryStream& source, TStream& dest, int method) {
 
     const std::int64_t start = source.GetPosition();
     const std::int64_t size = source.GetSize();
-    if (start < 0 || size - start < 4)
+    if (start > size)
         Corrupt("the total length is cut off");
-    const std::uint8_t* const base = source.Memory();
-    const std::int32_t total = GetLE32(base + start);
+    // The framing is read through the bounds-checked reader; the checks before each read
+    // only choose the message that names what is missing.
+    TByteReader reader(source.Memory() + start, static_cast<std::size_t>(size - start));
+    if (!reader.CanRead(4))
+        Corrupt("the total length is cut off");
+    const std::int32_t total = reader.I32();
     if (total < 0)
         Corrupt("negative total length " + std::to_string(total));
-    std::int64_t pos = start + 4;
-    source.SetPosition(pos);
+    source.SetPosition(start + 4);
 
     std::vector<std::uint8_t> restored;
     ZLibInflater inflater;
     int block = 0;
-    // Names the failing block; built only on failure.
-    const auto where = [&] {
-        return " (block " + std::to_string(block) + ", " + std::to_string(pos - start) +
+    // Names the failing block by where it starts; built only on failure.
+    const auto where = [&](std::size_t at) {
+        return " (block " + std::to_string(block) + ", " + std::to_string(at) +
                " bytes into the stream)";
     };
     for (std::int64_t left = total; left > 0;) {
         ++block;
+        const std::size_t blockStart = reader.Position();
         if (left < 4)
-            Corrupt("the total length ends inside a block length" + where());
-        if (size - pos < 4)
-            Corrupt("a block length is cut off" + where());
-        const std::int32_t length = GetLE32(base + pos);
+            Corrupt("the total length ends inside a block length" + where(blockStart));
+        if (!reader.CanRead(4))
+            Corrupt("a block length is cut off" + where(blockStart));
+        const std::int32_t length = reader.I32();
         if (length < 1 || length > maxBlockLength)
             Corrupt("block length " + std::to_string(length) + " is not between 1 and " +
-                    std::to_string(maxBlockLength) + where());
+                    std::to_string(maxBlockLength) + where(blockStart));
         if (4 + std::int64_t(length) > left)
             Corrupt("a block of " + std::to_string(length) + " bytes runs past the total length" +
-                    where());
-        if (length > size - pos - 4)
+                    where(blockStart));
+        if (!reader.CanRead(static_cast<std::size_t>(length))) {
+            const std::size_t remaining = reader.Remaining();
             Corrupt("a block of " + std::to_string(length) + " bytes is cut off after " +
-                    std::to_string(size - pos - 4) + where());
+                    std::to_string(remaining) + where(blockStart));
+        }
+        const std::span<const std::uint8_t> data = reader.View(static_cast<std::size_t>(length));
 
         if (restored.empty())
             restored.resize(static_cast<std::size_t>(blockSize));
         int count = 0;
         try {
-            const std::uint8_t* data = base + pos + 4;
-            count = zlib ? inflater.Restore(data, length, restored.data(), blockSize)
-                         : LZRWDecompress(data, restored.data(), length, blockSize);
+            count = zlib ? inflater.Restore(data.data(), length, restored.data(), blockSize)
+                         : LZRWDecompress(data.data(), restored.data(), length, blockSize);
         } catch (const EQVXCorruptStream& e) {
-            throw EQVXCorruptStream(e.Message() + FromUtf8(where()));
+            throw EQVXCorruptStream(e.Message() + FromUtf8(where(blockStart)));
         }
-        pos += 4 + std::int64_t(length);
         left -= 4 + std::int64_t(length);
-        source.SetPosition(pos);
+        source.SetPosition(start + static_cast<std::int64_t>(reader.Position()));
         dest.WriteBuffer(restored.data(), count);
     }
 }

@@ -1,9 +1,11 @@
 #include <core/QVXHookComponent.h>
 
 #include <core/QVXObjectList.h>
+#include <platform/Barrier.h>
 
 #include <exception>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace qvx {
@@ -12,10 +14,6 @@ namespace {
 
 void DebugOutput(const String& text) {
     OutputDebugStringW(AsWide(text));
-}
-
-void ReportHandlerError(const char* what) {
-    DebugOutput(u"QVXHookComponent: a message handler failed: " + FromUtf8(what));
 }
 
 } // namespace
@@ -28,62 +26,82 @@ public:
     ~TCtlHook() override;
 
     HWND Control() const noexcept { return m_control; }
+    // Whether the hook's procedure is in the window's chain of procedures.
     bool Hooked() const noexcept { return m_oldWndProc != nullptr; }
     bool Contains(const TQVXCustomHookComponent* component) const noexcept {
         return m_hooks.IndexOf(component) >= 0;
     }
     void AddComponent(TQVXCustomHookComponent* component);
     void RemoveComponent(TQVXCustomHookComponent* component);
+    bool Empty() const noexcept { return m_hooks.GetCount() == 0; }
+    // Out of the list (its window is gone, or it is empty and out of the window's chain) and
+    // no message of it is still being handled: it can go.
+    bool Finished() const noexcept { return m_retired && m_running == 0; }
 
     static LRESULT CALLBACK WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
     LRESULT Dispatch(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
     void ControlGone();
+    void Unhook() noexcept;
 
     TQVXObjectList m_hooks; // components, not owned
     HWND m_control;
     WNDPROC m_oldWndProc = nullptr;
     bool m_destroying = false;
+    int m_running = 0; // messages of the window being handled, nested
+    bool m_retired = false;
+    friend class TQVXHookList;
 };
 
-// The process-wide list of window records, created by the first activation.
+// The process-wide list of window records, created by the first activation. Records are found
+// by window handle; the record of a destroyed window is freed once its last message is done.
 class TQVXHookList {
 public:
-    TQVXHookList() {
-        // The list owns its records: its delete notification destroys them.
-        m_ctlHooks.OnDelete = [](TObject*, void*& item) {
-            delete static_cast<TCtlHook*>(static_cast<TObject*>(item));
-            item = nullptr;
-        };
-    }
+    TQVXHookList() = default;
     TQVXHookList(const TQVXHookList&) = delete;
     TQVXHookList& operator=(const TQVXHookList&) = delete;
-    ~TQVXHookList() { m_ctlHooks.Clear(); }
+    ~TQVXHookList() {
+        // Records first, while the list can still be asked for them.
+        auto records = std::move(m_records);
+        records.clear();
+        m_gone.clear();
+    }
 
     TCtlHook* Find(HWND control) const {
         if (control == nullptr)
             return nullptr;
-        for (std::int32_t i = 0; i < m_ctlHooks.GetCount(); ++i) {
-            auto* record = static_cast<TCtlHook*>(static_cast<TObject*>(m_ctlHooks.Get(i)));
-            if (record->Control() == control)
-                return record;
-        }
-        return nullptr;
+        const auto it = m_records.find(control);
+        return it == m_records.end() ? nullptr : it->second.get();
     }
     TCtlHook* FindOrAdd(HWND control) {
-        TCtlHook* record = Find(control);
-        if (record == nullptr) {
-            auto created = std::make_unique<TCtlHook>(control);
-            m_ctlHooks.Add(static_cast<TObject*>(created.get()));
-            record = created.release();
-        }
-        return record;
+        auto& slot = m_records[control];
+        if (!slot)
+            slot = std::make_unique<TCtlHook>(control);
+        return slot.get();
     }
-    int Count() const noexcept { return m_ctlHooks.GetCount(); }
+    // Takes the record out of the list: its window is destroyed (the handle may name a new
+    // window from now on, which gets a record of its own), or nothing is left of it to keep.
+    // It is freed once its last message is done.
+    void Retire(TCtlHook* record) {
+        const auto it = m_records.find(record->Control());
+        if (it == m_records.end() || it->second.get() != record)
+            return;
+        record->m_retired = true;
+        m_gone.push_back(std::move(it->second));
+        m_records.erase(it);
+        FreeFinished();
+    }
+    void FreeFinished() {
+        if (!m_gone.empty())
+            std::erase_if(
+                m_gone, [](const std::unique_ptr<TCtlHook>& record) { return record->Finished(); });
+    }
+    int Count() const noexcept { return static_cast<int>(m_records.size() + m_gone.size()); }
 
 private:
-    TQVXObjectList m_ctlHooks;
+    std::unordered_map<HWND, std::unique_ptr<TCtlHook>> m_records;
+    std::vector<std::unique_ptr<TCtlHook>> m_gone;
 };
 
 namespace {
@@ -117,6 +135,10 @@ TQVXHookList& HookListNeeded() {
     return *slot;
 }
 
+WNDPROC CurrentWndProc(HWND window) {
+    return reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+}
+
 } // namespace
 
 int QVXHookRecordCount() {
@@ -127,15 +149,15 @@ int QVXHookRecordCount() {
 TCtlHook::~TCtlHook() {
     m_destroying = true;
     m_hooks.Clear();
-    if (Hooked() && IsWindow(m_control))
-        SetWindowLongPtrW(m_control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_oldWndProc));
+    if (m_control != nullptr && IsWindow(m_control))
+        Unhook();
     m_oldWndProc = nullptr;
 }
 
 void TCtlHook::AddComponent(TQVXCustomHookComponent* component) {
     m_hooks.Add(static_cast<TObject*>(component));
     if (!Hooked() && m_control != nullptr) {
-        m_oldWndProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_control, GWLP_WNDPROC));
+        m_oldWndProc = CurrentWndProc(m_control);
         SetWindowLongPtrW(m_control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WndProc));
     }
 }
@@ -145,27 +167,44 @@ void TCtlHook::RemoveComponent(TQVXCustomHookComponent* component) {
     if (m_hooks.GetCount() == 0 && Hooked()) {
         // A window that is gone keeps nothing to put back: the saved procedure is dropped.
         if (IsWindow(m_control))
-            SetWindowLongPtrW(m_control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_oldWndProc));
-        m_oldWndProc = nullptr;
+            Unhook();
+        else
+            m_oldWndProc = nullptr;
     }
 }
 
+void TCtlHook::Unhook() noexcept {
+    // Only while the hook's procedure is the window's current one. Code that subclassed the
+    // window after the hook saved the hook's procedure as its "previous" one and calls it: the
+    // hook then stays in the chain and passes every message on, as if it were not there, until
+    // the window goes or a component comes back.
+    if (CurrentWndProc(m_control) != &WndProc)
+        return;
+    SetWindowLongPtrW(m_control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_oldWndProc));
+    m_oldWndProc = nullptr;
+}
+
 LRESULT CALLBACK TCtlHook::WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-    try {
+    return ExceptionBarrier(nullptr, LRESULT{0}, [&]() -> LRESULT {
         TQVXHookList* list = HookList();
         TCtlHook* record = list ? list->Find(window) : nullptr;
         if (record == nullptr || !record->Hooked())
             return DefWindowProcW(window, msg, wParam, lParam);
-        return record->Dispatch(window, msg, wParam, lParam);
-    } catch (const std::exception& e) {
-        ReportHandlerError(e.what());
-    } catch (...) {
-        ReportHandlerError("unknown exception");
-    }
-    return 0;
+        const LRESULT result = record->Dispatch(window, msg, wParam, lParam);
+        // The record of a destroyed window goes when the outermost of its messages is done,
+        // which need not be WM_NCDESTROY itself (a handler may destroy its own window).
+        list->FreeFinished();
+        return result;
+    });
 }
 
 LRESULT TCtlHook::Dispatch(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    struct TRunning {
+        int& depth;
+        explicit TRunning(int& d) : depth(d) { ++depth; }
+        ~TRunning() { --depth; }
+    } running(m_running);
+
     // A handler may remove any component, the last one included, which puts the old procedure
     // back into the window and clears it here: this message still goes to the procedure saved
     // when it arrived, and to the components attached then that are still attached.
@@ -180,33 +219,21 @@ LRESULT TCtlHook::Dispatch(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
     bool handled = false;
     if (msg != WM_QUIT && !m_destroying) {
         for (auto it = snapshot.rbegin(); it != snapshot.rend() && !handled; ++it) {
-            if (!Contains(*it))
-                continue;
-            try {
-                (*it)->DoBeforeProcess(message, handled);
-            } catch (const std::exception& e) {
-                ReportHandlerError(e.what());
-            } catch (...) {
-                ReportHandlerError("unknown exception");
-            }
+            if (Contains(*it))
+                ExceptionBarrier(*it, [&] { (*it)->DoBeforeProcess(message, handled); });
         }
     }
-    if (!handled)
+    // A before-handler may have destroyed the window: its procedure is not called for a window
+    // that no longer exists.
+    if (!handled && m_control == window)
         message.Result =
             CallWindowProcW(oldWndProc, window, message.Msg, message.WParam, message.LParam);
     handled = false;
     for (auto it = snapshot.rbegin(); it != snapshot.rend() && !handled; ++it) {
-        if (!Contains(*it))
-            continue;
-        try {
-            (*it)->DoAfterProcess(message, handled);
-        } catch (const std::exception& e) {
-            ReportHandlerError(e.what());
-        } catch (...) {
-            ReportHandlerError("unknown exception");
-        }
+        if (Contains(*it))
+            ExceptionBarrier(*it, [&] { (*it)->DoAfterProcess(message, handled); });
     }
-    if (msg == WM_NCDESTROY)
+    if (msg == WM_NCDESTROY && m_control == window)
         ControlGone();
     return message.Result;
 }
@@ -220,6 +247,8 @@ void TCtlHook::ControlGone() {
         m_hooks.Delete(m_hooks.GetCount() - 1);
         component->ControlDestroyed();
     }
+    if (TQVXHookList* list = HookList())
+        list->Retire(this);
     m_control = nullptr;
 }
 
@@ -235,8 +264,13 @@ void TQVXCustomHookComponent::SetActive(bool value) {
         return;
     if (!value) {
         if (TQVXHookList* list = HookList()) {
-            if (TCtlHook* record = list->Find(m_control))
+            if (TCtlHook* record = list->Find(m_control)) {
                 record->RemoveComponent(this);
+                // Out of the window's chain, an empty record would never hear of the window's
+                // end: it goes now, and the next component makes a new one.
+                if (record->Empty() && !record->Hooked())
+                    list->Retire(record);
+            }
         }
         m_active = false;
         UnhookControl();

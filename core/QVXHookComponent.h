@@ -8,9 +8,14 @@
 //   TQVXHookComponent          adds OnMessage, fired after OnBeforeProcess
 //
 // The watched "control" is any window handle. Every hooked window has one shared record in a
-// process-wide list: it keeps the window procedure it replaced and the components attached,
-// and hands each message to them from the last attached to the first. When the window is
-// destroyed (WM_NCDESTROY) its components lose their Control, as by a free notification.
+// process-wide list, found by handle: it keeps the window procedure it replaced and the
+// components attached, and hands each message to them from the last attached to the first.
+// When the window is destroyed (WM_NCDESTROY) its components lose their Control, as by a free
+// notification, and its record is freed; so is a record whose last component left. Unhooking
+// never takes out a procedure that other code installed after the hook: the hook then stays
+// in the chain and only passes messages on, and its record stays until the window goes.
+// An exception from a handler goes to the application object (platform/Barrier.h), and the
+// message goes on as if the handler had returned.
 #pragma once
 
 #include <core/QVXCustomComponent.h>
@@ -82,7 +87,8 @@ protected:
     void DoBeforeProcess(TQVXHookMessage& message, bool& handled) override;
 };
 
-// The number of window records in the process-wide hook list (0 before the first hook).
+// The number of window records in the process-wide hook list (0 before the first hook): one
+// per window hooked since it was made and not destroyed yet.
 int QVXHookRecordCount();
 
 } // namespace qvx

@@ -1,5 +1,8 @@
 #include <core/QVXTimerPool.h>
 
+#include <platform/Barrier.h>
+#include <platform/WindowClass.h>
+
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -10,10 +13,6 @@ namespace {
 
 constexpr UINT_PTR kTimerId = 1;
 constexpr wchar_t kWindowClass[] = L"QVXTimerPoolWindow";
-
-void DebugOutput(const String& text) {
-    OutputDebugStringW(AsWide(text));
-}
 
 std::int32_t NextCount(std::int32_t value) {
     return value == INT_MAX ? 0 : value + 1;
@@ -92,11 +91,10 @@ TQVXTimerPool::~TQVXTimerPool() {
         // A destructor cannot report; the window goes below all the same.
     }
     FreeRemoved();
-    if (m_hwnd != nullptr) {
-        SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
-        DestroyWindow(m_hwnd);
-        m_hwnd = nullptr;
-    }
+    // The window may be handling this pool's tick right now (a handler freed the pool): it
+    // must no longer find the pool. It is destroyed with its owner.
+    if (m_window.Valid())
+        SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
 }
 
 void TQVXTimerPool::SetMinInterval(TQVXTimerInterval) {
@@ -184,9 +182,11 @@ void TQVXTimerPool::ClearTimers() {
 }
 
 void TQVXTimerPool::CreateWindowNeeded() {
-    if (m_hwnd != nullptr)
+    if (m_window.Valid())
         return;
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    // Registered for the module that holds this code, beside the windows of the platform
+    // layer.
+    const HINSTANCE instance = CodeModule();
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     if (!GetClassInfoExW(instance, kWindowClass, &wc)) {
@@ -197,39 +197,43 @@ void TQVXTimerPool::CreateWindowNeeded() {
         wc.lpszClassName = kWindowClass;
         RegisterClassExW(&wc);
     }
-    m_hwnd = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
-                             nullptr);
-    if (m_hwnd == nullptr)
+    m_window.Reset(CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   instance, nullptr));
+    if (!m_window.Valid())
         throw EOutOfResources(u"Not enough timers available");
-    SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 void TQVXTimerPool::UpdateTimer(bool start) {
     m_active = false;
-    if (m_hwnd == nullptr && !start)
+    if (!m_window.Valid() && !start)
         return; // nothing was ever started
     CreateWindowNeeded();
-    KillTimer(m_hwnd, kTimerId);
+    KillTimer(m_window, kTimerId);
     if (start && GetActiveTimers() > 0) {
-        if (SetTimer(m_hwnd, kTimerId, m_interval, nullptr) == 0)
+        if (SetTimer(m_window, kTimerId, m_interval, nullptr) == 0)
             throw EOutOfResources(u"Not enough timers available");
         m_pCounter = 1;
         m_active = true;
     }
 }
 
-void TQVXTimerPool::Tick() {
+void TQVXTimerPool::Tick(const TAliveToken& alive) {
     if (m_update != 0)
         return;
     // Handlers may add, remove or clear items: walk the items of this tick's start, skipping
-    // those removed meanwhile (they stay allocated until the tick is over).
+    // those removed meanwhile (they stay allocated until the tick is over). A handler may also
+    // free the pool, and the items with it.
     const std::vector<TQVXTimerItem*> items = m_list;
     const std::int32_t counter = m_pCounter;
     for (TQVXTimerItem* item : items) {
         if (item->m_list == nullptr || !item->m_enabled || item->m_internal <= 0)
             continue;
-        if (counter % item->m_internal == 0)
+        if (counter % item->m_internal == 0) {
             item->Timer();
+            if (!alive)
+                return;
+        }
     }
     m_pCounter = NextCount(m_pCounter);
 }
@@ -237,42 +241,25 @@ void TQVXTimerPool::Tick() {
 void TQVXTimerPool::TimerTick() {
     if (m_flag)
         return;
+    const TAliveToken alive = AliveToken();
     m_flag = true;
-    try {
-        Tick();
-    } catch (const std::exception& e) {
-        HandleTickException(e);
-    } catch (...) {
-        HandleTickException(Exception(u"Unknown exception in a timer handler"));
-    }
+    ExceptionBarrier(this, [&] { Tick(alive); });
+    if (!alive)
+        return;
     m_flag = false;
     FreeRemoved();
 }
 
-void TQVXTimerPool::HandleTickException(const std::exception& e) {
-    try {
-        if (OnException)
-            OnException(this, e);
-        else
-            DebugOutput(u"QVXTimerPool: " + FromUtf8(e.what()));
-    } catch (...) {
-        DebugOutput(u"QVXTimerPool: the exception handler failed");
-    }
-}
-
 LRESULT CALLBACK TQVXTimerPool::WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_TIMER && wParam == kTimerId) {
-        auto* pool = reinterpret_cast<TQVXTimerPool*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (pool != nullptr) {
-            try {
+    return ExceptionBarrier(nullptr, LRESULT{0}, [&]() -> LRESULT {
+        if (msg == WM_TIMER && wParam == kTimerId) {
+            auto* pool = reinterpret_cast<TQVXTimerPool*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+            if (pool != nullptr)
                 pool->TimerTick();
-            } catch (...) {
-                // TimerTick reports its own failures; nothing may cross into the system.
-            }
+            return 0;
         }
-        return 0;
-    }
-    return DefWindowProcW(window, msg, wParam, lParam);
+        return DefWindowProcW(window, msg, wParam, lParam);
+    });
 }
 
 } // namespace qvx

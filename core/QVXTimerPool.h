@@ -10,15 +10,18 @@
 //
 // A tick's handlers may add, remove or clear timers: items removed during a tick are unlinked
 // at once and freed when the tick has finished, so the running tick never touches freed
-// items; a handler that pumps messages cannot start a second tick inside the first.
+// items; a handler that pumps messages cannot start a second tick inside the first; and a
+// handler may free the pool itself, after which the tick touches nothing of it. An exception
+// from a handler ends the tick and goes to the application object with the pool as Sender
+// (platform/Barrier.h); the pool keeps ticking.
 #pragma once
 
 #include <core/QVXCustomComponent.h>
+#include <platform/Handles.h>
 
 #include <windows.h>
 
 #include <cstdint>
-#include <exception>
 #include <vector>
 
 namespace qvx {
@@ -26,7 +29,6 @@ namespace qvx {
 using TQVXTimerInterval = std::uint16_t;
 using TQVXTimerPoolEvent =
     TMethod<void(TObject* sender, std::uint16_t ident, std::int32_t counter)>;
-using TQVXTimerExceptionEvent = TMethod<void(TObject* sender, const std::exception& e)>;
 
 QVX_DECLARE_EXCEPTION(EOutOfResources, Exception);
 
@@ -109,12 +111,9 @@ public:
     // The tick counter: 1 after a restart, one more after every tick.
     std::int32_t GetTickCounter() const noexcept { return m_pCounter; }
     // The hidden window that receives the platform timer; null until the first timer.
-    HWND GetHandle() const noexcept { return m_hwnd; }
+    HWND GetHandle() const noexcept { return m_window.Get(); }
 
     TQVXTimerPoolEvent OnTimer;
-    // An exception that leaves a tick's handlers goes here (Sender is the pool), or, without a
-    // handler, to the debugger output; the pool keeps ticking.
-    TQVXTimerExceptionEvent OnException;
 
 protected:
     // One tick of the platform timer, as the hidden window receives it.
@@ -125,15 +124,15 @@ protected:
 private:
     friend class TQVXTimerItem;
     static LRESULT CALLBACK WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
-    void HandleTickException(const std::exception& e);
-    void Tick();
+    // Fires the items due; stops as soon as a handler has freed the pool.
+    void Tick(const TAliveToken& alive);
     void ReleaseItem(TQVXTimerItem* item);
     void CreateWindowNeeded();
     void FreeRemoved();
 
     bool m_active = false;
     bool m_flag = false; // a tick is running
-    HWND m_hwnd = nullptr;
+    TWindowHandle m_window;
     std::int32_t m_pCounter = 0;
     TQVXTimerInterval m_interval = 1000;
     std::vector<TQVXTimerItem*> m_list;

@@ -8,6 +8,7 @@
 #include "d_QVXTaskDlg.h"
 
 #include <platform/Application.h>
+#include <platform/Barrier.h>
 #include <platform/WindowCapture.h>
 
 #include <cstdio>
@@ -25,18 +26,17 @@ bool g_failed = false;
 void ScheduleNext();
 
 void CALLBACK RunStep(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    if (g_steps.empty())
-        return;
-    auto action = std::move(g_steps.front().second);
-    g_steps.pop_front();
-    try {
-        action();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "screenshot step failed: %s\n", e.what());
-        g_failed = true;
-    }
-    ScheduleNext();
+    // A failing step goes to the application's OnException (set in main), and the next step
+    // still runs: the last one closes the dialog.
+    ExceptionBarrier(nullptr, [&] {
+        KillTimer(nullptr, timer);
+        if (g_steps.empty())
+            return;
+        auto action = std::move(g_steps.front().second);
+        g_steps.pop_front();
+        ExceptionBarrier(nullptr, action);
+        ScheduleNext();
+    });
 }
 
 void ScheduleNext() {
@@ -83,6 +83,10 @@ void WaitVisible(HWND window) {
 
 int main(int argc, char** argv) {
     g_outDir = argc > 1 ? FromUtf8(argv[1]) : String(u".");
+    Application()->OnException = [](TObject*, const std::exception& e) {
+        std::fprintf(stderr, "screenshot step failed: %s\n", e.what());
+        g_failed = true;
+    };
     try {
         Application()->Initialize();
         TForm1* form = Application()->CreateForm<TForm1>();

@@ -1,5 +1,7 @@
 #include <platform/Application.h>
 
+#include <platform/Barrier.h>
+
 #include <windows.h>
 
 #include <commctrl.h>
@@ -28,6 +30,10 @@ String ExceptionText(const std::exception& e) {
 }
 
 } // namespace
+
+void ReportCallbackException(TComponent* sender) noexcept {
+    Application()->HandleException(sender, std::current_exception());
+}
 
 TApplication* Application() {
     static TApplication application;
@@ -64,13 +70,8 @@ TCustomForm* TApplication::GetActiveForm() const {
 
 void TApplication::Run() {
     m_terminated = false;
-    if (m_mainForm) {
-        try {
-            m_mainForm->Show();
-        } catch (...) {
-            HandleException(this);
-        }
-    }
+    if (m_mainForm)
+        ExceptionBarrier(this, [&] { m_mainForm->Show(); });
     while (!m_terminated)
         HandleMessage();
 }
@@ -92,18 +93,17 @@ bool TApplication::ProcessMessage() {
     if (msg.message == WM_QUIT) {
         m_terminated = true;
         ++m_quitCount;
+        m_quitExitCode = static_cast<int>(msg.wParam);
         return true;
     }
-    // Window procedures have their own barrier; this one catches the key events that the loop
+    // Window procedures have their own barrier; this one covers the key events that the loop
     // calls itself.
-    try {
+    ExceptionBarrier(this, [&] {
         if (!PreProcessMessage(msg)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
-    } catch (...) {
-        HandleException(this);
-    }
+    });
     return true;
 }
 

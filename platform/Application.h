@@ -6,6 +6,7 @@
 //   Application()      the process's TApplication (Forms.h brings this header in too)
 //   TExceptionEvent    OnException: (Sender, the exception)
 //   TMessageBoxHandler a replacement for the system's message box (tests)
+//   ReportCallbackException   the exception barrier's report (platform/Barrier.h)
 #pragma once
 
 #include <platform/Classes.h>
@@ -89,8 +90,10 @@ private:
 
     TCustomForm* m_mainForm = nullptr;
     bool m_terminated = false;
-    // Counts the quit messages received: a modal loop ends on one that arrives while it runs.
+    // Counts the quit messages received: a modal loop ends on one that arrives while it runs,
+    // and posts it again with its exit code.
     unsigned m_quitCount = 0;
+    int m_quitExitCode = 0;
     String m_title;
 };
 

@@ -85,10 +85,11 @@ TComponent* TComponent::FindComponent(const String& name) const {
 void TComponent::InsertComponent(TComponent* component) {
     if (!component || component->m_owner == this)
         return;
-    if (component->m_owner)
-        component->m_owner->RemoveComponent(component);
+    // Checked before the old owner lets go, so that a refused component keeps its owner.
     if (!component->m_name.empty() && FindComponent(component->m_name))
         throw EComponentError(u"A component named " + component->m_name + u" already exists");
+    if (component->m_owner)
+        component->m_owner->RemoveComponent(component);
     m_components.push_back(component);
     component->m_owner = this;
     Notification(component, TOperation::opInsert);

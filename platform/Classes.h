@@ -2,14 +2,15 @@
 //
 //   TObject            root with a class name
 //   TPersistent        assignable objects: Assign / AssignTo, "Cannot assign a X to a Y"
-//   TComponent         components with an owner that frees what it owns, names, and
-//                      free notification
+//   TComponent         components with an owner that frees what it owns, names, free
+//                      notification, and an alive token
 //   TCollection        owned list of items with running item IDs that are never reused
 //   TCollectionItem    an item of a collection
 //   TOwnedCollection   a collection that knows its owner
 #pragma once
 
 #include <platform/Exceptions.h>
+#include <platform/Lifetime.h>
 #include <platform/Method.h>
 #include <platform/Strings.h>
 
@@ -72,6 +73,9 @@ public:
     void RemoveFreeNotification(TComponent* component);
 
     bool IsDestroying() const noexcept { return m_destroying; }
+    // Tells code that calls out from inside the component (an event, a message) whether the
+    // call freed it.
+    TAliveToken AliveToken() const { return m_lifetime.Token(); }
 
 protected:
     virtual void Notification(TComponent* component, TOperation operation);
@@ -85,6 +89,7 @@ private:
     std::vector<TComponent*> m_components;
     std::vector<TComponent*> m_freeNotifies;
     bool m_destroying = false;
+    TLifetime m_lifetime;
 };
 
 class TCollection;

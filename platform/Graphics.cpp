@@ -138,71 +138,6 @@ namespace {
 
 constexpr std::int64_t MaxIconFileSize = 16 * 1024 * 1024;
 
-std::uint16_t ReadU16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::uint32_t ReadU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-struct TIconEntry {
-    int Width;
-    int Height;
-    int BitCount;
-    std::uint32_t Offset;
-    std::uint32_t Bytes;
-};
-
-[[noreturn]] void InvalidIcon() {
-    throw EInvalidGraphic(u"Icon image is not valid");
-}
-
-// The directory of an .ico file, every entry checked to lie inside the data.
-std::vector<TIconEntry> ReadIconDirectory(const std::vector<std::uint8_t>& data) {
-    if (data.size() < 6 || ReadU16(&data[0]) != 0 || ReadU16(&data[2]) != 1)
-        InvalidIcon();
-    std::size_t count = ReadU16(&data[4]);
-    if (count == 0 || data.size() < 6 + 16 * count)
-        InvalidIcon();
-    std::vector<TIconEntry> entries;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* p = &data[6 + 16 * i];
-        TIconEntry entry;
-        entry.Width = p[0] ? p[0] : 256;
-        entry.Height = p[1] ? p[1] : 256;
-        entry.BitCount = ReadU16(p + 6);
-        entry.Bytes = ReadU32(p + 8);
-        entry.Offset = ReadU32(p + 12);
-        // Even the shortest image (a PNG) starts with an 8-byte signature; the system checks the
-        // rest when it makes the icon.
-        if (entry.Bytes < 8 || entry.Offset > data.size() ||
-            entry.Bytes > data.size() - entry.Offset)
-            InvalidIcon();
-        // PNG images may leave the bit count 0; they are 32-bit in practice.
-        if (entry.BitCount == 0)
-            entry.BitCount = 32;
-        entries.push_back(entry);
-    }
-    return entries;
-}
-
-// Nearest in size; on a tie the larger image (shrinking looks better than growing), then the
-// deeper colour.
-const TIconEntry& ChooseEntry(const std::vector<TIconEntry>& entries, int size) {
-    const TIconEntry* best = &entries.front();
-    auto distance = [size](const TIconEntry& e) {
-        return std::abs(e.Width - size) + std::abs(e.Height - size);
-    };
-    for (const TIconEntry& e : entries) {
-        int d = distance(e), bestD = distance(*best);
-        if (d < bestD || (d == bestD && (e.Width > best->Width ||
-                                         (e.Width == best->Width && e.BitCount > best->BitCount))))
-            best = &e;
-    }
-    return *best;
-}
-
 void IconSize(HICON icon, int& width, int& height) {
     width = height = 0;
     ICONINFO info{};
@@ -231,19 +166,19 @@ void TIcon::LoadFromFile(const String& fileName, int size) {
 void TIcon::LoadFromStream(TStream& stream, int size) {
     std::int64_t available = stream.GetSize() - stream.GetPosition();
     if (available <= 0 || available > MaxIconFileSize)
-        InvalidIcon();
+        throw EInvalidGraphic(u"Icon image is not valid");
     std::vector<std::uint8_t> data(static_cast<std::size_t>(available));
     stream.ReadBuffer(data.data(), available);
 
     if (size <= 0)
         size = ::GetSystemMetrics(SM_CXICON);
-    std::vector<TIconEntry> entries = ReadIconDirectory(data);
-    const TIconEntry& entry = ChooseEntry(entries, size);
+    const std::vector<TIconEntry> entries = ReadIconDirectory(data);
+    const TIconEntry& entry = ChooseIconEntry(entries, size);
     TIconHandle icon(::CreateIconFromResourceEx(data.data() + entry.Offset, entry.Bytes, TRUE,
                                                 0x00030000, entry.Width, entry.Height,
                                                 LR_DEFAULTCOLOR));
     if (!icon.Valid())
-        InvalidIcon();
+        throw EInvalidGraphic(u"Icon image is not valid");
     m_handle = std::move(icon);
     IconSize(m_handle, m_width, m_height);
     Changed();

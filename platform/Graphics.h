@@ -1,6 +1,6 @@
 // Graphic objects of the platform layer (Windows only).
 //
-//   EInvalidGraphic     raised for image data that cannot be read ("Icon image is not valid")
+//   EInvalidGraphic     raised for image data that cannot be read (IconDirectory.h)
 //   ColorToRGB          a TColor with system colours resolved to their current value
 //   ScreenPixelsPerInch the screen's vertical resolution, read once
 //   TFont               a font description (TFontDesc: name, height or size, style, colour,
@@ -12,14 +12,13 @@
 #include <platform/Colors.h>
 #include <platform/FontDesc.h>
 #include <platform/Handles.h>
+#include <platform/IconDirectory.h>
 #include <platform/Sets.h>
 #include <platform/Streams.h>
 
 #include <cstdint>
 
 namespace qvx {
-
-QVX_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
 
 TColor ColorToRGB(TColor color);
 

@@ -6,7 +6,8 @@
 //   handle kinds              TWindowHandle, TMemoryDCHandle, TFontHandle, TBitmapHandle,
 //                             TBrushHandle, TPenHandle, TRegionHandle, TPaletteHandle,
 //                             TIconHandle, TCursorHandle, TModuleHandle, TRegKeyHandle,
-//                             TKernelHandle, TFileHandle, TMappedView (and ...View aliases)
+//                             TKernelHandle, TFileHandle, TMappedView, TLocalMemory (and
+//                             ...View aliases)
 //   TWindowDC                 a window's DC from GetDC / GetWindowDC, given back by ReleaseDC
 //   TPaintDC                  BeginPaint / EndPaint around a WM_PAINT handler
 //   TSelectObject             selects a GDI object into a DC and puts the old one back
@@ -123,6 +124,10 @@ struct TFileTraits {
 struct TMappedViewTraits : TNullInvalid<void*> {
     static void Release(void* view) noexcept { ::UnmapViewOfFile(view); }
 };
+// Memory the system allocated for the caller with LocalAlloc (FormatMessage's buffer).
+struct TLocalMemoryTraits : TNullInvalid<HLOCAL> {
+    static void Release(HLOCAL memory) noexcept { ::LocalFree(memory); }
+};
 
 using TWindowHandle = TOwnedHandle<TWindowTraits>;
 using TMemoryDCHandle = TOwnedHandle<TMemoryDCTraits>;
@@ -139,6 +144,7 @@ using TRegKeyHandle = TOwnedHandle<TRegKeyTraits>;
 using TKernelHandle = TOwnedHandle<TKernelTraits>;
 using TFileHandle = TOwnedHandle<TFileTraits>;
 using TMappedView = TOwnedHandle<TMappedViewTraits>;
+using TLocalMemory = TOwnedHandle<TLocalMemoryTraits>;
 
 using TWindowView = THandleView<TWindowTraits>;
 using TFontView = THandleView<TGdiObjectTraits<HFONT>>;

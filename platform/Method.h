@@ -48,12 +48,18 @@ public:
     bool Assigned() const { return static_cast<bool>(m_call); }
     explicit operator bool() const { return Assigned(); }
 
-    R operator()(Args... args) const { return (*m_call)(std::forward<Args>(args)...); }
+    // Both calls hold their own reference to the callable while it runs: a handler may clear
+    // or reassign the slot it was called from, or free the object that holds the slot (an item
+    // whose handler clears its own collection), and its captures must outlive that.
+    R operator()(Args... args) const {
+        const auto call = m_call;
+        return (*call)(std::forward<Args>(args)...);
+    }
 
     // Calls the event when it is assigned; an unassigned event is skipped.
     void Fire(Args... args) const {
-        if (m_call)
-            (*m_call)(std::forward<Args>(args)...);
+        if (const auto call = m_call)
+            (*call)(std::forward<Args>(args)...);
     }
 
     const void* Object() const { return m_object; }

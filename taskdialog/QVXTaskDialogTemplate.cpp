@@ -1,5 +1,7 @@
 #include <taskdialog/QVXTaskDialogTemplate.h>
 
+#include <platform/Handles.h>
+
 namespace qvx {
 
 TQVXTaskDialogIndirectFunc TaskDialogIndirectProc = EmulatedTaskDialogIndirect;
@@ -9,53 +11,7 @@ TQVXTaskDlgCustomizationEvent TaskDialogCustomizeHandler;
 
 namespace {
 
-// Start-up and shut-down of the provider state: the common-controls library is loaded once
-// and released when the program ends.
-class CommonControlsLibrary {
-public:
-    CommonControlsLibrary() : m_module(LoadLibraryW(L"comctl32.dll")) {
-        PlatformTaskDialogInUse = false;
-        if (m_module) {
-            m_entryPoints.indirect = reinterpret_cast<TQVXTaskDialogIndirectFunc>(
-                reinterpret_cast<void*>(GetProcAddress(m_module, "TaskDialogIndirect")));
-            m_entryPoints.simple = reinterpret_cast<TQVXTaskDialogFunc>(
-                reinterpret_cast<void*>(GetProcAddress(m_module, "TaskDialog")));
-            SelectPlatformProvider();
-        } else {
-            SelectEmulatedProvider();
-        }
-    }
-    ~CommonControlsLibrary() {
-        if (m_module) {
-            TaskDialogIndirectProc = nullptr;
-            TaskDialogProc = nullptr;
-            FreeLibrary(m_module);
-        }
-    }
-    CommonControlsLibrary(const CommonControlsLibrary&) = delete;
-    CommonControlsLibrary& operator=(const CommonControlsLibrary&) = delete;
-
-    TQVXPlatformTaskDialog m_entryPoints;
-
-private:
-    HMODULE m_module;
-};
-
-// Defined after the variables above, so that it starts after them and ends before them.
-CommonControlsLibrary g_commonControls;
-
-} // namespace
-
-TQVXPlatformTaskDialog PlatformTaskDialogEntryPoints() {
-    return g_commonControls.m_entryPoints;
-}
-
-void SetPlatformTaskDialogEntryPoints(const TQVXPlatformTaskDialog& entryPoints) {
-    g_commonControls.m_entryPoints = entryPoints;
-}
-
-void SelectPlatformProvider() {
-    const TQVXPlatformTaskDialog& platform = g_commonControls.m_entryPoints;
+void SelectPlatform(const TQVXPlatformTaskDialog& platform) {
     PlatformTaskDialogInUse = true;
     if (platform.indirect) {
         TaskDialogIndirectProc = platform.indirect;
@@ -69,6 +25,68 @@ void SelectPlatformProvider() {
         TaskDialogProc = EmulatedTaskDialog;
         PlatformTaskDialogInUse = false;
     }
+}
+
+// The common-controls library held for the provider selection, and the platform's functions
+// found in it. Made on first use: a static constructor would load the library into every
+// program that links the library, before its own start-up had a say.
+class TCommonControlsLibrary {
+public:
+    TCommonControlsLibrary() {
+        // The module already mapped (version 6 under the program's manifest) is taken with a
+        // reference of its own; otherwise it is loaded.
+        HMODULE mapped = nullptr;
+        if (GetModuleHandleExW(0, L"comctl32.dll", &mapped))
+            m_module.Reset(mapped);
+        else
+            m_module.Reset(LoadLibraryW(L"comctl32.dll"));
+        PlatformTaskDialogInUse = false;
+        if (m_module.Valid()) {
+            EntryPoints.indirect = reinterpret_cast<TQVXTaskDialogIndirectFunc>(
+                reinterpret_cast<void*>(GetProcAddress(m_module, "TaskDialogIndirect")));
+            EntryPoints.simple = reinterpret_cast<TQVXTaskDialogFunc>(
+                reinterpret_cast<void*>(GetProcAddress(m_module, "TaskDialog")));
+            SelectPlatform(EntryPoints);
+        } else {
+            SelectEmulatedProvider();
+        }
+    }
+    ~TCommonControlsLibrary() {
+        if (m_module.Valid()) {
+            TaskDialogIndirectProc = nullptr;
+            TaskDialogProc = nullptr;
+        }
+    }
+    TCommonControlsLibrary(const TCommonControlsLibrary&) = delete;
+    TCommonControlsLibrary& operator=(const TCommonControlsLibrary&) = delete;
+
+    TQVXPlatformTaskDialog EntryPoints;
+
+private:
+    TModuleHandle m_module;
+};
+
+TCommonControlsLibrary& CommonControls() {
+    static TCommonControlsLibrary library;
+    return library;
+}
+
+} // namespace
+
+void EnsureTaskDialogProviders() {
+    (void)CommonControls();
+}
+
+TQVXPlatformTaskDialog PlatformTaskDialogEntryPoints() {
+    return CommonControls().EntryPoints;
+}
+
+void SetPlatformTaskDialogEntryPoints(const TQVXPlatformTaskDialog& entryPoints) {
+    CommonControls().EntryPoints = entryPoints;
+}
+
+void SelectPlatformProvider() {
+    SelectPlatform(CommonControls().EntryPoints);
 }
 
 void SelectEmulatedProvider() {

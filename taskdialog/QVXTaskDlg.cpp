@@ -3,6 +3,7 @@
 #include <taskdialog/QVXTaskDialogTemplate.h>
 
 #include <platform/Application.h>
+#include <platform/Barrier.h>
 #include <platform/Forms.h>
 #include <platform/WinError.h>
 
@@ -292,6 +293,8 @@ TQVXTaskDialog::TQVXTaskDialog(TComponent* owner)
       m_customFooterIcon(std::make_unique<TIcon>()), m_customMainIcon(std::make_unique<TIcon>()),
       m_radioButtons(std::make_unique<TQVXTaskDlgButtonList<TQVXTaskDlgRadioButton>>(this)),
       m_buttons(std::make_unique<TQVXTaskDlgButtonList<TQVXTaskDlgButton>>(this)) {
+    // The first component selects the provider, as the program's start-up would.
+    EnsureTaskDialogProviders();
     m_config.pfCallback = &TQVXTaskDialog::Callback;
     m_config.lpCallbackData = reinterpret_cast<LONG_PTR>(this);
     SetCommonButtons({tdcbOk});
@@ -472,7 +475,7 @@ std::pair<TQVXButtonArray, TQVXButtonArray> TQVXTaskDialog::ReplaceButtonArrays(
 }
 
 bool TQVXTaskDialog::Execute() {
-    auto* form = dynamic_cast<TForm*>(Owner());
+    auto* form = dynamic_cast<TCustomForm*>(Owner());
     return Execute(form ? form->Handle() : nullptr);
 }
 
@@ -528,12 +531,7 @@ HRESULT CALLBACK TQVXTaskDialog::Callback(HWND hwndDlg, UINT msg, WPARAM wp, LPA
         return static_cast<HRESULT>(0x80004005L); // E_FAIL
     auto* dialog = reinterpret_cast<TQVXTaskDialog*>(refData);
     // No exception may cross the provider: a handler's exception goes to the application.
-    try {
-        return dialog->Dispatch(hwndDlg, msg, wp, lp);
-    } catch (...) {
-        Application()->HandleException(dialog);
-    }
-    return S_OK;
+    return ExceptionBarrier(dialog, S_OK, [&] { return dialog->Dispatch(hwndDlg, msg, wp, lp); });
 }
 
 HRESULT TQVXTaskDialog::Dispatch(HWND hwndDlg, UINT msg, WPARAM wp, LPARAM lp) {

@@ -375,7 +375,8 @@ public:
 
     void Assign(const TPersistent* source) override;
 
-    // Runs the dialog modally; owned by a form, the form's window is the parent.
+    // Runs the dialog modally; owned by a form (any TCustomForm), the form's window is the
+    // parent.
     bool Execute();
     bool Execute(HWND parent);
 

@@ -8,8 +8,10 @@
 //   qvxres remove FILE INDEX               removes an item
 //   qvxres help                            lists the commands
 //
-// "-" names standard input or output. OUT, and FILE when a command changes it, are written to
-// a temporary file beside them and renamed over them at the end, so that a failure never
+// "-" names standard input or output. IN is read to its end whatever size it reports, so a
+// pipe, a FIFO or a /proc file reads whole; a directory is refused. On POSIX file names are
+// kept as the bytes given, UTF-8 or not. OUT, and FILE when a command changes it, are written
+// to a temporary file beside them and renamed over them at the end, so that a failure never
 // leaves them half-written. Errors go to standard error with exit status 1; a wrong command
 // line exits with 2.
 #include <containers/QVXContainerFile.h>
@@ -18,6 +20,7 @@
 #include <containers/QVXStringList.h>
 #include <containers/QVXWaveList.h>
 #include <core/QVXStrings.h>
+#include <platform/FileNames.h>
 #include <platform/Streams.h>
 
 #include <algorithm>
@@ -35,6 +38,8 @@
 #include <windows.h>
 
 #include <shellapi.h>
+
+#include <platform/Handles.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -69,8 +74,12 @@ void ReadStandardInput(TMemoryStream& into) {
     std::vector<std::uint8_t> chunk(1 << 16);
     for (;;) {
         const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), stdin);
-        if (n > 0)
+        if (n > 0) {
+            if (into.GetSize() + static_cast<std::int64_t>(n) > DefaultLoadLimit)
+                throw EReadError(u"Standard input holds more than the " +
+                                 IntToStr(DefaultLoadLimit) + u" bytes that can be read");
             into.WriteBuffer(chunk.data(), static_cast<std::int64_t>(n));
+        }
         if (n < chunk.size()) {
             if (std::ferror(stdin))
                 throw EReadError(u"Cannot read standard input");
@@ -81,10 +90,18 @@ void ReadStandardInput(TMemoryStream& into) {
 }
 
 void ReadInput(const String& name, TMemoryStream& into) {
-    if (IsStandardStream(name))
+    if (IsStandardStream(name)) {
         ReadStandardInput(into);
+        return;
+    }
+    // A FIFO or a device named on the command line (a shell's <(command) gives one) is read
+    // like standard input; a regular file is loaded as such. The stream refuses a directory.
+    TFileStream file(name, fmOpenRead);
+    if (file.Kind() == TFileKind::fkRegular || file.Kind() == TFileKind::fkPipe ||
+        file.Kind() == TFileKind::fkDevice)
+        into.LoadFromStream(file);
     else
-        into.LoadFromFile(name);
+        throw EFOpenError(u"Cannot read \"" + name + u"\": it is neither a file nor a pipe");
 }
 
 void WriteStandardOutput(const std::uint8_t* data, std::size_t size) {
@@ -129,7 +146,7 @@ unsigned ProcessId() {
 #else
 int OpenExclusive(const String& name) {
     // 0666 less the umask: the file gets the permissions a plain create would give.
-    return ::open(ToUtf8(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return ::open(FileNameToBytes(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 int WriteSome(int fd, const std::uint8_t* data, std::size_t size) {
     return static_cast<int>(::write(fd, data, std::min<std::size_t>(size, 1u << 30)));
@@ -139,10 +156,10 @@ bool SyncAndClose(int fd) {
     return (::close(fd) == 0) && synced;
 }
 bool RemovePath(const String& name) {
-    return std::remove(ToUtf8(name).c_str()) == 0;
+    return std::remove(FileNameToBytes(name).c_str()) == 0;
 }
 bool ReplaceFile(const String& from, const String& to) {
-    return std::rename(ToUtf8(from).c_str(), ToUtf8(to).c_str()) == 0;
+    return std::rename(FileNameToBytes(from).c_str(), FileNameToBytes(to).c_str()) == 0;
 }
 unsigned ProcessId() {
     return static_cast<unsigned>(::getpid());
@@ -280,7 +297,7 @@ bool FileExists(const String& name) {
     return _wstat64(AsWide(name), &info) == 0;
 #else
     struct stat info;
-    return ::stat(ToUtf8(name).c_str(), &info) == 0;
+    return ::stat(FileNameToBytes(name).c_str(), &info) == 0;
 #endif
 }
 
@@ -716,17 +733,19 @@ int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
     int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!wide) {
+    const qvx::TLocalMemory block(
+        reinterpret_cast<HLOCAL>(CommandLineToArgvW(GetCommandLineW(), &count)));
+    if (!block.Valid()) {
         std::fprintf(stderr, "qvxres: cannot read the command line\n");
         return 1;
     }
+    const auto* wide = static_cast<const wchar_t* const*>(block.Get());
     for (int i = 1; i < count; ++i)
         args.push_back(qvx::FromWide(wide[i]));
-    LocalFree(wide);
 #else
+    // The bytes as given: a name that is not UTF-8 must still name the same file.
     for (int i = 1; i < argc; ++i)
-        args.push_back(qvx::FromUtf8(argv[i]));
+        args.push_back(qvx::FileNameFromBytes(argv[i]));
 #endif
     return qvx::Main(args);
 }

@@ -117,6 +117,62 @@ check("an unknown method gave ${rc}" rc EQUAL 2)
 run(rc err frobnicate)
 check("an unknown command gave ${rc}" rc EQUAL 2)
 
+# Inputs a user gives that are not plain files, and names that are not UTF-8: one row each.
+# Each row: name | POSIX or ANY | what to run (sh, $Q the tool; an ANY row is the tool's
+# arguments) | the exit status | a pattern the message matches | a sh check of the result.
+file(MAKE_DIRECTORY ${WORK}/folder.in)
+set(rows
+  # A directory reports a size of 2^63-1 on some file systems: a clear error, not an allocation.
+  "directory|ANY|pack folder.in folder.qvx|1|folder.in.*directory|test ! -e folder.qvx"
+  # A FIFO reports no size at all: read to its end.
+  "FIFO|POSIX|rm -f fifo.in && mkfifo fifo.in && (timeout 60 cat binary.in > fifo.in &) && \"$Q\" pack fifo.in fifo.qvx && \"$Q\" unpack fifo.qvx fifo.out|0||cmp binary.in fifo.out"
+  # A /proc file reports a size of 0 but has content: once packed as an empty stream.
+  "reported size 0 with content|POSIX|cat /proc/version > version.in && \"$Q\" pack /proc/version version.qvx && \"$Q\" unpack version.qvx version.out|0||test -s version.in && cmp version.in version.out"
+  # Names that are not UTF-8 are the bytes given: OUT is made under them, not a look-alike.
+  "non-UTF-8 output name|POSIX|\"$Q\" pack text.in \"$(printf 'out\\377')\"|0||test -f \"$(printf 'out\\377')\" && test ! -e \"$(printf 'out\\357\\277\\275')\""
+  "two non-UTF-8 output names|POSIX|\"$Q\" pack text.in \"$(printf 'two\\376')\" && \"$Q\" pack empty.in \"$(printf 'two\\375')\"|0||test -f \"$(printf 'two\\376')\" && test -f \"$(printf 'two\\375')\" && ! cmp -s \"$(printf 'two\\376')\" \"$(printf 'two\\375')\""
+  "non-UTF-8 input name|POSIX|cp binary.in \"$(printf 'in\\376')\" && \"$Q\" pack \"$(printf 'in\\376')\" named.qvx && \"$Q\" unpack named.qvx named.out|0||cmp binary.in named.out"
+)
+# Rows run through sh where this host has one (the native build); under the emulator only the
+# ANY rows run, as plain command lines.
+foreach(row IN LISTS rows)
+  string(REPLACE "|" ";" fields "${row}")
+  list(LENGTH fields count)
+  list(GET fields 0 name)
+  list(GET fields 1 where)
+  list(GET fields 2 script)
+  list(GET fields 3 expected)
+  set(pattern "")
+  set(verify "")
+  if(count GREATER 4)
+    list(GET fields 4 pattern)
+  endif()
+  if(count GREATER 5)
+    list(GET fields 5 verify)
+  endif()
+  if(EMULATOR OR CMAKE_HOST_WIN32)
+    if(NOT where STREQUAL "ANY")
+      continue()
+    endif()
+    separate_arguments(command UNIX_COMMAND "${script}")
+    run(rc err ${command})
+  else()
+    if(where STREQUAL "ANY")
+      set(script "\"$Q\" ${script}")
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env Q=${QVXRES} sh -c "${script}"
+                    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 60)
+  endif()
+  check("${name}: exit ${rc}, expected ${expected}: ${err}" rc EQUAL expected)
+  if(pattern)
+    check("${name}: the message does not say \"${pattern}\": ${err}" err MATCHES "${pattern}")
+  endif()
+  if(verify AND NOT CMAKE_HOST_WIN32)
+    execute_process(COMMAND sh -c "${verify}" WORKING_DIRECTORY ${WORK} RESULT_VARIABLE verified)
+    check("${name}: the result is wrong (its check failed)" verified EQUAL 0)
+  endif()
+endforeach()
+
 file(GLOB leftovers ${WORK}/.*.tmp)
 check("temporary files left behind: ${leftovers}" NOT leftovers)
 

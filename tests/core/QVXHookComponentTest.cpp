@@ -314,13 +314,109 @@ TEST(QVXHookComponent, HandlersMayRewriteTheMessageAndMustNotLeakExceptions) {
     EXPECT_EQ(result, 109);
     EXPECT_EQ(order, "before message");
 
+    // A failing handler is reported to the application with its component as Sender; the
+    // message still reaches the window and the after-pass.
+    qvxtest::TReportedExceptions reported;
     hook.OnBeforeProcess = [](TObject*, TQVXHookMessage& m, bool&) {
         if (m.Msg == kProbe)
             throw std::runtime_error("handler failed");
     };
     hook.OnMessage = nullptr;
+    int after = 0;
+    hook.OnAfterProcess = [&after](TObject*, TQVXHookMessage& m, bool&) {
+        if (m.Msg == kProbe && ++after == 2)
+            throw 42;
+    };
     EXPECT_EQ(Send(window.Handle(), 2, &result), (Lines{"proc2"}));
     EXPECT_EQ(result, 102);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(Send(window.Handle(), 3, &result), (Lines{"proc3"}));
+    EXPECT_EQ(result, 103);
+    ASSERT_EQ(reported.Reports.size(), 3u);
+    for (const auto& report : reported.Reports)
+        EXPECT_EQ(report.Sender, &hook);
+    EXPECT_EQ(reported.Reports[0].Text, "handler failed");
+    EXPECT_EQ(reported.Reports[2].Text, "Unknown exception");
+}
+
+namespace {
+
+WNDPROC g_foreignPrevious = nullptr;
+
+// Other code's subclass, installed the usual way: it keeps the procedure it replaced and
+// passes every message on to it.
+LRESULT CALLBACK ForeignProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == kProbe)
+        Log().push_back("foreign");
+    return CallWindowProcW(g_foreignPrevious, window, msg, wParam, lParam);
+}
+
+} // namespace
+
+// Unhooking put the saved procedure back without looking: a subclass installed after the hook
+// was thrown out, and when it later put back its own saved procedure (the hook's), the window's
+// own procedure was bypassed.
+TEST(QVXHookComponent, UnhookingKeepsASubclassInstalledLater) {
+    Window window;
+    Recorder a("a");
+    a.hook->SetControl(window.Handle());
+    g_foreignPrevious = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ForeignProc)));
+    EXPECT_EQ(Send(window.Handle()), (Lines{"foreign", "a.before", "proc0", "a.after"}));
+
+    a.hook->SetActive(false);
+    EXPECT_EQ(CurrentProc(window.Handle()), &ForeignProc) << "the later subclass stays";
+    EXPECT_EQ(Send(window.Handle()), (Lines{"foreign", "proc0"}));
+
+    // Hooked again while the hook is still in the chain: it takes part again.
+    a.hook->SetActive(true);
+    EXPECT_EQ(Send(window.Handle()), (Lines{"foreign", "a.before", "proc0", "a.after"}));
+    a.hook->SetActive(false);
+
+    // The other code goes the usual way, putting back what it replaced.
+    SetWindowLongPtrW(window.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_foreignPrevious));
+    EXPECT_EQ(Send(window.Handle()), (Lines{"proc0"})) << "the window's own procedure runs";
+    a.hook->SetActive(true);
+    EXPECT_EQ(Send(window.Handle()), (Lines{"a.before", "proc0", "a.after"}));
+    a.hook->SetActive(false);
+    EXPECT_EQ(CurrentProc(window.Handle()), reinterpret_cast<WNDPROC>(&RecordingProc))
+        << "with nobody after it, the hook leaves the chain";
+}
+
+// The record of a destroyed window stayed in the list for good, and every message of every
+// hooked window searched all of them.
+TEST(QVXHookComponent, RecordsOfDestroyedWindowsAreFreed) {
+    const int before = QVXHookRecordCount();
+    {
+        std::vector<std::unique_ptr<Window>> windows;
+        std::vector<std::unique_ptr<TQVXHookComponent>> hooks;
+        for (int i = 0; i < 20; ++i) {
+            windows.push_back(std::make_unique<Window>());
+            hooks.push_back(std::make_unique<TQVXHookComponent>(nullptr));
+            hooks.back()->SetControl(windows.back()->Handle());
+        }
+        EXPECT_EQ(QVXHookRecordCount(), before + 20);
+        // A record whose last component left goes at once: out of the window's chain it would
+        // never see the window go.
+        hooks[0]->SetActive(false);
+        EXPECT_EQ(QVXHookRecordCount(), before + 19);
+        for (auto& window : windows)
+            window->Destroy();
+        EXPECT_EQ(QVXHookRecordCount(), before);
+        for (std::size_t i = 1; i < hooks.size(); ++i)
+            EXPECT_EQ(hooks[i]->GetControl(), nullptr) << i;
+    }
+
+    // A window destroyed by a handler of one of its own messages: the record goes once that
+    // message is done.
+    Window window;
+    Recorder r("r");
+    r.hook->SetControl(window.Handle());
+    r.onBefore = [&] { DestroyWindow(window.Handle()); };
+    EXPECT_EQ(Send(window.Handle()), (Lines{"r.before", "proc-ncdestroy"}));
+    EXPECT_FALSE(IsWindow(window.Handle()));
+    EXPECT_EQ(r.hook->GetControl(), nullptr);
+    EXPECT_EQ(QVXHookRecordCount(), before);
 }
 
 TEST(QVXHookComponent, SystemControl) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -260,25 +262,53 @@ TEST(QVXTimerPool, ATickCannotReenterItself) {
     EXPECT_EQ(maxDepth, 1);
 }
 
-TEST(QVXTimerPool, HandlerExceptionsGoToOnExceptionAndTicksGoOn) {
+// One policy for every callback: the application object hears of the exception, with the
+// pool as Sender, whatever was thrown; the pool keeps ticking.
+TEST(QVXTimerPool, HandlerExceptionsGoToTheApplicationAndTicksGoOn) {
     ManualPool pool(10);
-    std::vector<std::string> errors;
-    pool.OnException = [&](TObject* sender, const std::exception& e) {
-        EXPECT_EQ(sender, &pool);
-        errors.push_back(e.what());
-    };
+    qvxtest::TReportedExceptions reported;
     int calls = 0;
     pool.AddTimer(1, 10, [&](TObject*) {
-        if (++calls == 1)
+        ++calls;
+        if (calls == 1)
             throw std::runtime_error("first tick failed");
+        if (calls == 3)
+            throw 42;
     });
-    pool.Ticks(3);
-    EXPECT_EQ(calls, 3);
-    EXPECT_EQ(errors, std::vector<std::string>{"first tick failed"});
-    pool.OnException = nullptr;
-    calls = 0;
-    pool.Ticks(2); // fails again, without a handler: reported to the debugger, no escape
-    EXPECT_EQ(calls, 2);
+    pool.Ticks(4);
+    EXPECT_EQ(calls, 4);
+    ASSERT_EQ(reported.Reports.size(), 2u);
+    EXPECT_EQ(reported.Reports[0].Sender, &pool);
+    EXPECT_EQ(reported.Reports[0].Text, "first tick failed");
+    EXPECT_EQ(reported.Reports[1].Sender, &pool);
+    EXPECT_EQ(reported.Reports[1].Text, "Unknown exception");
+}
+
+// A handler that frees the pool: the tick went on walking and writing the freed pool. The
+// pool lives in storage of the test's own, poisoned when the pool goes, so that a write after
+// that shows (and a pointer read from it fails at once).
+TEST(QVXTimerPool, AHandlerMayFreeThePool) {
+    qvxtest::TReportedExceptions reported;
+    alignas(ManualPool) unsigned char storage[sizeof(ManualPool)];
+    auto* pool = new (storage) ManualPool(10);
+    int before = 0, after = 0;
+    pool->AddTimer(1, 10, [&](TObject*) { ++before; });
+    pool->AddTimer(2, 10, [&storage, pool](TObject*) {
+        std::destroy_at(pool);
+        std::memset(storage, 0xDD, sizeof storage);
+    });
+    pool->AddTimer(3, 10, [&](TObject*) { ++after; });
+    const HWND window = pool->GetHandle();
+    ASSERT_NE(window, nullptr);
+    // The tick as the platform timer delivers it, to the pool's window.
+    SendMessageW(window, WM_TIMER, 1, 0);
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, 0) << "items of a freed pool do not fire";
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_TRUE(std::all_of(std::begin(storage), std::end(storage), [](unsigned char b) {
+        return b == 0xDD;
+    })) << "the tick wrote to the freed pool";
+    EXPECT_TRUE(reported.Reports.empty());
 }
 
 TEST(QVXTimerPool, RealPlatformTimer) {

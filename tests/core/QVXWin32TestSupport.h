@@ -1,6 +1,9 @@
 // Helpers for the tests that need real windows and timers: a message pump that waits on a
-// condition with a deadline, and an owner for a test window of a recording class.
+// condition with a deadline, an owner for a test window of a recording class, and a recorder
+// of the exceptions that reach the application object.
 #pragma once
+
+#include <platform/Application.h>
 
 #include <windows.h>
 
@@ -62,6 +65,26 @@ public:
 
 private:
     HWND m_handle = nullptr;
+};
+
+// While it lives, the exceptions the callbacks' barrier reports are recorded here instead of
+// being shown.
+class TReportedExceptions {
+public:
+    struct TReport {
+        qvx::TObject* Sender;
+        std::string Text;
+    };
+    TReportedExceptions() {
+        qvx::Application()->OnException = [this](qvx::TObject* sender, const std::exception& e) {
+            Reports.push_back({sender, e.what()});
+        };
+    }
+    TReportedExceptions(const TReportedExceptions&) = delete;
+    TReportedExceptions& operator=(const TReportedExceptions&) = delete;
+    ~TReportedExceptions() { qvx::Application()->OnException = nullptr; }
+
+    std::vector<TReport> Reports;
 };
 
 } // namespace qvxtest

@@ -173,3 +173,65 @@ TEST(Method, BoundMethodsCompareByObjectAndCode) {
     EXPECT_EQ(lambda, copy);
     EXPECT_FALSE(lambda == TNotifyEvent([](TObject*) {}));
 }
+
+// A handler that clears the slot it was called from, or frees the object that holds the slot,
+// must still find its own captures: each call holds the callable until it returns. Under
+// AddressSanitizer a call in place reads the freed captures.
+TEST(Method, HandlerMayClearOrFreeItsOwnSlot) {
+    struct THolder {
+        TNotifyEvent Event;
+        TMethod<int(int)> Function;
+    };
+    const String text = u"captured text that lives on the heap, longer than any short string";
+
+    auto holder = std::make_unique<THolder>();
+    String seen;
+    holder->Event = [&holder, &seen, text](TObject*) {
+        holder->Event = nullptr;
+        seen = text;
+    };
+    holder->Event.Fire(nullptr);
+    EXPECT_EQ(seen, text);
+    EXPECT_FALSE(holder->Event.Assigned());
+
+    seen.clear();
+    holder->Event = [&holder, &seen, text](TObject*) {
+        holder.reset();
+        seen = text;
+    };
+    holder->Event.Fire(nullptr);
+    EXPECT_EQ(seen, text);
+    EXPECT_EQ(holder, nullptr);
+
+    holder = std::make_unique<THolder>();
+    holder->Function = [&holder, text](int n) {
+        holder.reset();
+        return n + static_cast<int>(text.size());
+    };
+    EXPECT_EQ(holder->Function(1), 1 + static_cast<int>(text.size()));
+    EXPECT_EQ(holder, nullptr);
+}
+
+// A component whose name clashes in its new owner stays with its old owner, which still frees
+// it (LeakSanitizer reports the component otherwise).
+TEST(Component, InsertWithAClashingNameKeepsTheOldOwner) {
+    std::vector<String> log;
+    auto oldOwner = std::make_unique<Probe>(nullptr, &log, u"old");
+    auto newOwner = std::make_unique<Probe>(nullptr, &log, u"new");
+    auto* moving = new Probe(oldOwner.get(), &log, u"same");
+    new Probe(newOwner.get(), &log, u"same");
+    log.clear();
+
+    EXPECT_THROW(newOwner->InsertComponent(moving), EComponentError);
+    EXPECT_EQ(moving->Owner(), oldOwner.get());
+    EXPECT_EQ(oldOwner->FindComponent(u"same"), moving);
+    EXPECT_EQ(newOwner->ComponentCount(), 1);
+    EXPECT_TRUE(log.empty()) << "nobody was told of a removal";
+
+    // Without a clash the move goes through, and the old owner is told.
+    moving->SetName(u"other");
+    newOwner->InsertComponent(moving);
+    EXPECT_EQ(moving->Owner(), newOwner.get());
+    EXPECT_EQ(oldOwner->ComponentCount(), 0);
+    EXPECT_EQ(log, (std::vector<String>{u"old told other"}));
+}

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <memory>
 #include <vector>
@@ -736,6 +738,99 @@ TEST_F(Forms, ControlsWithoutWindowsAndErrors) {
     EXPECT_FALSE(::IsWindowEnabled(button->Handle()));
     EXPECT_FALSE(button->CanFocus());
     EXPECT_THROW(button->SetFocus(), EInvalidOperation);
+}
+
+namespace {
+
+TCustomForm* g_innerForm = nullptr;
+TModalResult g_innerResult = mrNone;
+
+// Shows a modal form from inside the running loop of another.
+void CALLBACK InnerModalTimer(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    if (g_innerForm)
+        g_innerResult = g_innerForm->ShowModal();
+}
+
+} // namespace
+
+// The modal loop took the quit message for itself: a program that shows the form from a
+// message loop of its own (the emulated dialog inside a host program) never saw it.
+TEST_F(Forms, AQuitMessageEndsTheModalLoopAndIsPostedAgain) {
+    MSG left;
+    while (::PeekMessageW(&left, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    TForm dialog(nullptr);
+    dialog.OnShow = [](TObject*) { ::PostQuitMessage(42); };
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+    EXPECT_FALSE(dialog.GetVisible());
+    MSG quit{};
+    ASSERT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+        << "the quit message is waiting for the loop around the form";
+    EXPECT_EQ(quit.wParam, 42u) << "with its exit code";
+
+    // Nested modal forms: the inner one's quit ends the outer one too, and is left once.
+    TForm outer(nullptr), inner(nullptr);
+    inner.OnShow = [](TObject*) { ::PostQuitMessage(7); };
+    g_innerForm = &inner;
+    g_innerResult = mrNone;
+    UINT_PTR start = ::SetTimer(nullptr, 0, 10, &InnerModalTimer);
+    ASSERT_NE(start, 0u);
+    g_formToAbort = &outer;
+    UINT_PTR bound = ::SetTimer(nullptr, 0, 10000, &AbortTimer);
+    EXPECT_EQ(outer.ShowModal(), mrCancel) << "mrAbort: the inner form never ran";
+    ::KillTimer(nullptr, bound);
+    g_formToAbort = nullptr;
+    g_innerForm = nullptr;
+    EXPECT_EQ(g_innerResult, mrCancel);
+    ASSERT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 7u);
+    EXPECT_FALSE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+namespace {
+
+constexpr UINT WM_FREE_YOURSELF = WM_APP + 20;
+
+// A form that a message handler frees while its modal loop runs. It lives in storage of the
+// test's own, which is poisoned once the form is gone: a write by the loop afterwards shows
+// there, a read of a pointer makes it fail at once.
+class TSelfFreeingForm : public TForm {
+public:
+    explicit TSelfFreeingForm(unsigned char* storage) : TForm(nullptr), m_storage(storage) {}
+
+    QVX_DECLARE_MESSAGE_MAP()
+
+private:
+    void WMFreeYourself(TMessage&) {
+        unsigned char* storage = m_storage;
+        std::destroy_at(this);
+        std::memset(storage, 0xDD, sizeof(TSelfFreeingForm));
+    }
+    unsigned char* m_storage;
+};
+
+const TMessageMap& TSelfFreeingForm::ClassMessageMap() {
+    static const TMessageMap map(&TForm::ClassMessageMap(),
+                                 {QVX_MESSAGE(WM_FREE_YOURSELF, TSelfFreeingForm, WMFreeYourself)});
+    return map;
+}
+
+} // namespace
+
+TEST_F(Forms, AFormFreedDuringItsOwnShowModalIsNotTouchedAgain) {
+    auto owner = std::make_unique<TForm>(nullptr);
+    owner->Show();
+    alignas(TSelfFreeingForm) unsigned char storage[sizeof(TSelfFreeingForm)];
+    auto* form = new (storage) TSelfFreeingForm(storage);
+    HWND window = form->Handle();
+    form->OnShow = [window](TObject*) { ::PostMessageW(window, WM_FREE_YOURSELF, 0, 0); };
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+    EXPECT_FALSE(::IsWindow(window));
+    const bool untouched = std::all_of(std::begin(storage), std::end(storage),
+                                       [](unsigned char b) { return b == 0xDD; });
+    EXPECT_TRUE(untouched) << "the loop wrote to the freed form";
+    EXPECT_TRUE(::IsWindowEnabled(owner->Handle())) << "the other windows are enabled again";
 }
 
 // Last: the application's loop, which a real program runs once.

@@ -3,6 +3,8 @@
 
 #include <taskdialog/QVXTaskDialogTemplate.h>
 
+#include <platform/Forms.h>
+
 #include <gtest/gtest.h>
 
 using namespace qvx;
@@ -264,6 +266,51 @@ TEST_F(Component, ButtonClicksFindTheirItem) {
     EXPECT_EQ(closeClicks, 1);
     // Yes is not among the dialog's common buttons: no event for it.
     EXPECT_EQ(common, (std::vector<TQVXTaskDialogCommonButton>{tdcbOk, tdcbCancel}));
+}
+
+// A button's handler that clears its own collection frees the item, and the event slot the
+// handler was called from, while the handler runs: it must still run to its end on its own
+// captures (AddressSanitizer shows the same in the native TMethod test).
+TEST_F(Component, AButtonHandlerMayClearItsOwnCollection) {
+    auto* item = dialog.GetButtons()->Add(); // 200
+    const String caption = u"a caption long enough to live on the heap, not inside the string";
+    String seen;
+    item->OnClick = [this, caption, &seen](TObject*, bool& noClose) {
+        dialog.GetButtons()->Clear();
+        seen = caption;
+        noClose = true;
+    };
+    auto* radio = dialog.GetRadioButtons()->Add(); // 300
+    int radioClicks = 0;
+    radio->OnClick = [this, &radioClicks](TObject*) {
+        dialog.GetRadioButtons()->Clear();
+        ++radioClicks;
+    };
+    run.steps = {Notify(TDN_BUTTON_CLICKED, 200), Notify(TDN_BUTTON_CLICKED, 200),
+                 Notify(TDN_RADIO_BUTTON_CLICKED, 300)};
+    dialog.Execute(nullptr);
+    EXPECT_EQ(seen, caption);
+    EXPECT_EQ(run.answers, (std::vector<HRESULT>{S_FALSE, S_OK, S_OK}))
+        << "the second click finds no item";
+    EXPECT_EQ(radioClicks, 1);
+    EXPECT_EQ(dialog.GetButtons()->Count(), 0);
+}
+
+// Execute takes its parent from any form that owns it, not only from a TForm.
+TEST_F(Component, ExecuteTakesTheWindowOfAnyOwningForm) {
+    class TOwnForm : public TCustomForm {
+    public:
+        using TCustomForm::TCustomForm;
+    };
+    TOwnForm form(nullptr);
+    auto* owned = new TQVXTaskDialog(&form);
+    owned->Execute();
+    EXPECT_EQ(run.config.hwndParent, form.Handle());
+
+    TComponent notAForm(nullptr);
+    auto* loose = new TQVXTaskDialog(&notAForm);
+    loose->Execute();
+    EXPECT_EQ(run.config.hwndParent, nullptr);
 }
 
 TEST_F(Component, OtherNotificationsReachTheirEvents) {

@@ -13,15 +13,16 @@ using namespace qvx;
 namespace {
 
 // Closes a dialog that a test failed to close itself, so that no test waits without a bound.
+// It shares nothing with the component, whose handle the test thread writes: it finds the
+// dialog among the test thread's own windows by the system's dialog class.
 class Watchdog {
 public:
-    explicit Watchdog(const TQVXTaskDialog& dialog, std::chrono::seconds limit)
-        : m_thread([this, &dialog, limit] {
+    explicit Watchdog(std::chrono::seconds limit)
+        : m_uiThread(GetCurrentThreadId()), m_thread([this, limit] {
               std::unique_lock lock(m_mutex);
               if (!m_done.wait_for(lock, limit, [this] { return m_finished; })) {
                   m_fired = true;
-                  if (HWND hwnd = dialog.GetHandle())
-                      PostMessageW(hwnd, TDM_CLICK_BUTTON, IDCANCEL, 0);
+                  EnumThreadWindows(m_uiThread, &CancelDialog, 0);
               }
           }) {}
     ~Watchdog() {
@@ -32,10 +33,22 @@ public:
         m_done.notify_all();
         m_thread.join();
     }
-    bool Fired() const { return m_fired; }
+    bool Fired() const {
+        std::lock_guard lock(m_mutex);
+        return m_fired;
+    }
 
 private:
-    std::mutex m_mutex;
+    static BOOL CALLBACK CancelDialog(HWND window, LPARAM) {
+        wchar_t name[16] = {};
+        GetClassNameW(window, name, 16);
+        if (wcscmp(name, L"#32770") == 0)
+            PostMessageW(window, TDM_CLICK_BUTTON, IDCANCEL, 0);
+        return TRUE;
+    }
+
+    const DWORD m_uiThread;
+    mutable std::mutex m_mutex;
     std::condition_variable m_done;
     bool m_finished = false;
     bool m_fired = false;
@@ -93,7 +106,7 @@ TEST_F(PlatformDialog, NotificationsLiveTextAndClickButton) {
         }
     };
     second->OnClick = [&](TObject*, bool&) { ++clicks; };
-    Watchdog watchdog(dialog, std::chrono::seconds(20));
+    Watchdog watchdog(std::chrono::seconds(20));
     EXPECT_TRUE(dialog.Execute(nullptr));
     EXPECT_FALSE(watchdog.Fired());
     EXPECT_EQ(created, 1);
@@ -133,7 +146,7 @@ TEST_F(PlatformDialog, HandlerNavigatesToANewPage) {
         else if (navigated == 1)
             dialog.SendDialogMessage(TDM_CLICK_BUTTON, IDCLOSE, 0);
     };
-    Watchdog watchdog(dialog, std::chrono::seconds(20));
+    Watchdog watchdog(std::chrono::seconds(20));
     EXPECT_TRUE(dialog.Execute(nullptr));
     EXPECT_FALSE(watchdog.Fired());
     EXPECT_EQ(navigated, 1);
@@ -146,7 +159,7 @@ TEST_F(PlatformDialog, CancelGivesFalse) {
     dialog.OnCreated = [&](TObject*) {
         PostMessageW(dialog.GetHandle(), TDM_CLICK_BUTTON, IDCANCEL, 0);
     };
-    Watchdog watchdog(dialog, std::chrono::seconds(20));
+    Watchdog watchdog(std::chrono::seconds(20));
     EXPECT_FALSE(dialog.Execute(nullptr));
     EXPECT_EQ(dialog.GetResultButtonId(), IDCANCEL);
 }

@@ -1,0 +1,109 @@
+#include <platform/WindowClass.h>
+
+#include <platform/Barrier.h>
+#include <platform/Controls.h>
+#include <platform/WinError.h>
+
+#include <utility>
+
+namespace qvx {
+
+namespace {
+
+// The control whose window this thread's CreateWindowExW is making. Per thread: two threads
+// making windows at once must not take each other's control.
+thread_local TWinControl* t_creatingControl = nullptr;
+
+} // namespace
+
+HINSTANCE CodeModule() noexcept {
+    HMODULE module = nullptr;
+    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              reinterpret_cast<LPCWSTR>(&CodeModule), &module))
+        return ::GetModuleHandleW(nullptr);
+    return module;
+}
+
+// --- TMessageMap -----------------------------------------------------------------------------
+
+TMessageMap::TMessageMap(const TMessageMap* base, std::initializer_list<Entry> entries)
+    : m_base(base) {
+    for (const Entry& entry : entries)
+        m_entries[entry.Msg] = entry.Call;
+}
+
+TMessageMap::Handler TMessageMap::Find(UINT msg) const {
+    for (const TMessageMap* map = this; map; map = map->m_base) {
+        auto it = map->m_entries.find(msg);
+        if (it != map->m_entries.end())
+            return it->second;
+    }
+    return nullptr;
+}
+
+// --- TWindowClass ----------------------------------------------------------------------------
+
+TWindowClass::TWindowClass(const wchar_t* name, const wchar_t* baseName, UINT style)
+    : m_name(name), m_baseName(baseName), m_style(style) {}
+
+void TWindowClass::Register() {
+    if (m_registered)
+        return;
+    HINSTANCE instance = CodeModule();
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    if (m_baseName) {
+        // A superclass: everything of the system's class but the procedure and the name.
+        if (!::GetClassInfoExW(nullptr, m_baseName, &wc))
+            RaiseLastOSError();
+        m_baseProc = wc.lpfnWndProc;
+        wc.style &= ~static_cast<UINT>(CS_GLOBALCLASS);
+    } else {
+        m_baseProc = &::DefWindowProcW;
+        wc.style = m_style;
+        wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    }
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = Thunk();
+    wc.hInstance = instance;
+    wc.lpszClassName = m_name;
+    if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        RaiseLastOSError();
+    m_registered = true;
+}
+
+LRESULT TWindowClass::Dispatch(const TWindowClass& windowClass, HWND window, UINT msg,
+                               WPARAM wParam, LPARAM lParam) noexcept {
+    return ExceptionBarrier(nullptr, LRESULT{0}, [&]() -> LRESULT {
+        TWinControl* control = FindControl(window);
+        if (!control && t_creatingControl) {
+            control = std::exchange(t_creatingControl, nullptr);
+            control->AttachWindow(window, windowClass.BaseProc());
+        }
+        if (!control)
+            return ::CallWindowProcW(windowClass.BaseProc(), window, msg, wParam, lParam);
+        // The library's own messages come through Perform; through the window only a release
+        // does, and the form checks its token.
+        if (IsLibraryMessage(msg) && msg != CM_RELEASE)
+            return 0;
+
+        TMessage message{msg, wParam, lParam, 0};
+        const TAliveToken alive = control->AliveToken();
+        ExceptionBarrier(control, [&] { control->WndProc(message); });
+        // The window is gone even when a handler failed: the control must let it go. A handler
+        // may also have freed the control.
+        if (msg == WM_NCDESTROY && alive)
+            ExceptionBarrier(control, [&] { control->DetachWindow(); });
+        return message.Result;
+    });
+}
+
+TWindowClass::TCreationScope::TCreationScope(TWinControl* control) noexcept
+    : m_previous(std::exchange(t_creatingControl, control)) {}
+
+TWindowClass::TCreationScope::~TCreationScope() {
+    t_creatingControl = m_previous;
+}
+
+} // namespace qvx

@@ -1,0 +1,89 @@
+// Window classes of the library's controls and the window procedure they share (Windows only).
+//
+//   TWindowClass        one registered class: the library's own (DefWindowProc does the rest)
+//                       or a superclass of a system class (its procedure does)
+//   TWindowClassOf<K>   the class of control kind K, with a static window procedure of its own;
+//                       Instance() makes it on first use, beside the control that uses it
+//   CodeModule          the module that holds the library's code, which owns its classes
+//
+// The window procedure finds the control of the window and hands it the message, all of it
+// inside the exception barrier (platform/Barrier.h): no C++ exception reaches the system.
+#pragma once
+
+#include <platform/Messages.h>
+
+#include <windows.h>
+
+namespace qvx {
+
+class TWinControl;
+
+// The module (program or DLL) the library is linked into: its classes are registered for it,
+// so that a library inside a DLL does not register in the program's name.
+HINSTANCE CodeModule() noexcept;
+
+class TWindowClass {
+public:
+    TWindowClass(const wchar_t* name, const wchar_t* baseName, UINT style);
+    TWindowClass(const TWindowClass&) = delete;
+    TWindowClass& operator=(const TWindowClass&) = delete;
+    virtual ~TWindowClass() = default;
+
+    const wchar_t* Name() const noexcept { return m_name; }
+    // Registers the class on first use; raises EOSError when the system refuses.
+    void Register();
+    WNDPROC BaseProc() const noexcept { return m_baseProc; }
+
+    // While one lives, the next window this thread makes belongs to control: its first
+    // messages (a top-level window gets WM_GETMINMAXINFO even before WM_NCCREATE) attach it.
+    class TCreationScope {
+    public:
+        explicit TCreationScope(TWinControl* control) noexcept;
+        TCreationScope(const TCreationScope&) = delete;
+        TCreationScope& operator=(const TCreationScope&) = delete;
+        ~TCreationScope();
+
+    private:
+        TWinControl* m_previous;
+    };
+
+protected:
+    virtual WNDPROC Thunk() const noexcept = 0;
+    static LRESULT Dispatch(const TWindowClass& windowClass, HWND window, UINT msg, WPARAM wParam,
+                            LPARAM lParam) noexcept;
+
+private:
+    const wchar_t* m_name;
+    const wchar_t* m_baseName;
+    UINT m_style;
+    WNDPROC m_baseProc = nullptr;
+    bool m_registered = false;
+};
+
+// Kind is only a tag that gives every window class its own static procedure. A control
+// declares its class where it uses it, in its own source file:
+//   params.WindowClass = &TWindowClassOf<TButton>::Instance(L"QVXButton", L"BUTTON", 0);
+// The object is made once and never freed: windows may outlive static destruction.
+template <typename Kind> class TWindowClassOf final : public TWindowClass {
+public:
+    static TWindowClassOf& Instance(const wchar_t* name, const wchar_t* baseName, UINT style) {
+        static auto* instance = new TWindowClassOf(name, baseName, style);
+        return *instance;
+    }
+
+protected:
+    WNDPROC Thunk() const noexcept override { return &WindowProc; }
+
+private:
+    TWindowClassOf(const wchar_t* name, const wchar_t* baseName, UINT style)
+        : TWindowClass(name, baseName, style) {
+        s_instance = this;
+    }
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+        return Dispatch(*s_instance, window, msg, wParam, lParam);
+    }
+    static inline TWindowClassOf* s_instance = nullptr;
+};
+
+} // namespace qvx
