@@ -62,19 +62,27 @@ TDibInfo DibInfo(int width, int height, TPixelFormat format,
     return info;
 }
 
-// Copies the whole of from into to (both out of any other DC), with prepare run on the
-// target DC first.
+// Copies width x height pixels of source into to (a bitmap no DC holds), with prepare run on
+// both DCs first; the source DC's state is as before afterwards.
+template <typename Prepare>
+void BlitFrom(HDC source, HBITMAP to, int width, int height, Prepare prepare) {
+    TMemoryDCHandle target(::CreateCompatibleDC(nullptr));
+    if (!target.Valid())
+        RaiseLastOSError();
+    TSelectObject selectTarget(target, to);
+    TSavedDC savedSource(source);
+    prepare(target.Get(), source);
+    ::BitBlt(target, 0, 0, width, height, source, 0, 0, SRCCOPY);
+}
+
+// The same from a bitmap no DC holds.
 template <typename Prepare>
 void Blit(HBITMAP from, HBITMAP to, int width, int height, Prepare prepare) {
     TMemoryDCHandle source(::CreateCompatibleDC(nullptr));
-    TMemoryDCHandle target(::CreateCompatibleDC(nullptr));
-    if (!source.Valid() || !target.Valid())
+    if (!source.Valid())
         RaiseLastOSError();
     TSelectObject selectSource(source, from);
-    TSelectObject selectTarget(target, to);
-    TSavedDC saved(target);
-    prepare(target.Get(), source.Get());
-    ::BitBlt(target, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    BlitFrom(source.Get(), to, width, height, prepare);
 }
 
 void NoPreparation(HDC, HDC) {}
@@ -230,11 +238,9 @@ void TBitmap::SetSize(int width, int height) {
         return;
     TBits bits = MakeHandle(width, height, m_format, m_monochrome, m_colors);
     if (bits.Handle.Valid() && m_handle.Valid()) {
-        if (m_canvas)
-            m_canvas->FreeContext();
         const int w = std::min(width, m_width);
         const int h = std::min(height, m_height);
-        Blit(m_handle, bits.Handle, w, h, NoPreparation);
+        BlitFrom(GetCanvas().GetHandle(), bits.Handle, w, h, NoPreparation);
     }
     Replace(std::move(bits), width, height, m_format, m_monochrome, m_colors);
     Changed();
@@ -252,15 +258,14 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     }
     TBits bits = MakeHandle(m_width, m_height, format, false, colors);
     if (bits.Handle.Valid() && m_handle.Valid()) {
-        if (m_canvas)
-            m_canvas->FreeContext();
         const bool fromMonochrome = m_monochrome;
-        Blit(m_handle, bits.Handle, m_width, m_height, [fromMonochrome](HDC target, HDC) {
-            if (fromMonochrome) {
-                ::SetTextColor(target, RGB(0, 0, 0));
-                ::SetBkColor(target, RGB(255, 255, 255));
-            }
-        });
+        BlitFrom(GetCanvas().GetHandle(), bits.Handle, m_width, m_height,
+                 [fromMonochrome](HDC target, HDC) {
+                     if (fromMonochrome) {
+                         ::SetTextColor(target, RGB(0, 0, 0));
+                         ::SetBkColor(target, RGB(255, 255, 255));
+                     }
+                 });
     }
     Replace(std::move(bits), m_width, m_height, format, false, std::move(colors));
     Changed();
@@ -275,11 +280,9 @@ void TBitmap::SetMonochrome(bool monochrome) {
     }
     TBits bits = MakeHandle(m_width, m_height, m_format, true, {});
     if (bits.Handle.Valid() && m_handle.Valid()) {
-        if (m_canvas)
-            m_canvas->FreeContext();
         // Towards one bit, pixels of the source's background colour become white.
-        Blit(m_handle, bits.Handle, m_width, m_height,
-             [](HDC, HDC source) { ::SetBkColor(source, RGB(255, 255, 255)); });
+        BlitFrom(GetCanvas().GetHandle(), bits.Handle, m_width, m_height,
+                 [](HDC, HDC source) { ::SetBkColor(source, RGB(255, 255, 255)); });
     }
     Replace(std::move(bits), m_width, m_height, m_format, true, {});
     Changed();
@@ -288,6 +291,9 @@ void TBitmap::SetMonochrome(bool monochrome) {
 void TBitmap::SetHandle(HBITMAP bitmap) {
     if (bitmap && bitmap == m_handle.Get())
         return;
+    // Not ours to take (nor to delete) when it is no bitmap.
+    if (bitmap && ::GetObjectType(bitmap) != OBJ_BITMAP)
+        NotValid();
     TBits bits;
     bits.Handle.Reset(bitmap);
     int width = 0, height = 0;
@@ -348,10 +354,7 @@ void TBitmap::SetHandle(HBITMAP bitmap) {
             }
         } else {
             BITMAP bm{};
-            if (!::GetObjectW(bitmap, sizeof bm, &bm)) {
-                (void)bits.Handle.Detach(); // not ours to delete: it is not a bitmap
-                throw EInvalidGraphic(u"Bitmap image is not valid");
-            }
+            ::GetObjectW(bitmap, sizeof bm, &bm);
             width = bm.bmWidth;
             height = bm.bmHeight;
             monochrome = bm.bmPlanes * bm.bmBitsPixel == 1;
@@ -478,21 +481,33 @@ void* TBitmap::ScanLine(int y) {
                BmpStride(m_width, static_cast<std::uint16_t>(BitCountOf(m_format)));
 }
 
-std::vector<TColor> TBitmap::Pixels() const {
-    std::vector<TColor> pixels;
+std::vector<std::uint32_t> TBitmap::Bgr32() const {
+    std::vector<std::uint32_t> pixels;
     if (Empty())
         return pixels;
-    // GetDIBits reads only a bitmap that no DC holds.
-    if (m_canvas)
-        m_canvas->FreeContext();
-    std::vector<std::uint32_t> bgr(static_cast<std::size_t>(m_width) * m_height);
+    // Copied out through the canvas, so that its DC (which a caller may be drawing on) stays.
     TDibInfo info = DibInfo(m_width, m_height, pf32bit, {});
-    TWindowDC screen(nullptr);
-    if (!::GetDIBits(screen, m_handle, 0, static_cast<UINT>(m_height), bgr.data(), info.Get(),
-                     DIB_RGB_COLORS))
+    void* bits = nullptr;
+    TBitmapHandle copy(::CreateDIBSection(nullptr, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!copy.Valid())
         RaiseLastOSError();
-    pixels.reserve(bgr.size());
-    for (std::uint32_t p : bgr)
+    BlitFrom(GetCanvas().GetHandle(), copy, m_width, m_height, [this](HDC target, HDC) {
+        if (m_monochrome) {
+            ::SetTextColor(target, RGB(0, 0, 0));
+            ::SetBkColor(target, RGB(255, 255, 255));
+        }
+    });
+    ::GdiFlush();
+    const auto* from = static_cast<const std::uint32_t*>(bits);
+    pixels.assign(from, from + static_cast<std::size_t>(m_width) * m_height);
+    for (std::uint32_t& p : pixels)
+        p &= 0xFFFFFF;
+    return pixels;
+}
+
+std::vector<TColor> TBitmap::Pixels() const {
+    std::vector<TColor> pixels;
+    for (std::uint32_t p : Bgr32())
         pixels.push_back(
             static_cast<TColor>(((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16)));
     return pixels;
@@ -517,20 +532,21 @@ TBmpImage TBitmap::ToImage() const {
         image.Pixels.assign(from, from + bytes);
         return image;
     }
-    if (m_canvas)
-        m_canvas->FreeContext();
-    const TPixelFormat format = m_monochrome ? pf1bit : pf32bit;
-    image.BitCount = static_cast<std::uint16_t>(BitCountOf(format));
-    TDibInfo info = DibInfo(m_width, m_height, format, StandardColorTable(image.BitCount));
-    image.Pixels.assign(BmpStride(m_width, image.BitCount) * m_height, 0);
-    TWindowDC screen(nullptr);
-    if (!::GetDIBits(screen, m_handle, 0, static_cast<UINT>(m_height), image.Pixels.data(),
-                     info.Get(), DIB_RGB_COLORS))
-        RaiseLastOSError();
-    if (m_monochrome) {
-        image.Palette.resize(2);
-        std::memcpy(image.Palette.data(), info.Colors, 2 * sizeof(RGBQUAD));
+    const std::vector<std::uint32_t> pixels = Bgr32();
+    if (!m_monochrome) {
+        image.BitCount = 32;
+        image.Pixels.resize(pixels.size() * 4);
+        std::memcpy(image.Pixels.data(), pixels.data(), image.Pixels.size());
+        return image;
     }
+    image.BitCount = 1;
+    image.Palette = StandardColorTable(1);
+    const std::size_t stride = BmpStride(m_width, 1);
+    image.Pixels.assign(stride * m_height, 0);
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x)
+            if (pixels[static_cast<std::size_t>(y) * m_width + x] == 0xFFFFFF)
+                image.Pixels[y * stride + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
     return image;
 }
 
@@ -659,9 +675,13 @@ void TBitmap::Assign(const TPersistent* source) {
     TBits bits = other->MakeHandle(other->m_width, other->m_height, other->m_format,
                                    other->m_monochrome, other->m_colors);
     if (bits.Handle.Valid()) {
-        if (other->m_canvas)
-            other->m_canvas->FreeContext();
-        Blit(other->m_handle, bits.Handle, other->m_width, other->m_height, NoPreparation);
+        BlitFrom(other->GetCanvas().GetHandle(), bits.Handle, other->m_width, other->m_height,
+                 [monochrome = other->m_monochrome](HDC target, HDC) {
+                     if (monochrome) {
+                         ::SetTextColor(target, RGB(0, 0, 0));
+                         ::SetBkColor(target, RGB(255, 255, 255));
+                     }
+                 });
     }
     m_transparent = other->m_transparent;
     m_transparentMode = other->m_transparentMode;

@@ -165,6 +165,8 @@ private:
                      const std::vector<std::uint32_t>& colors) const;
     void Replace(TBits bits, int width, int height, TPixelFormat format, bool monochrome,
                  std::vector<std::uint32_t> colors);
+    // Every pixel as a 32-bit DIB holds it (blue in the low byte), rows top first.
+    std::vector<std::uint32_t> Bgr32() const;
     void Changed();
 
     TBitmapHandle m_handle;

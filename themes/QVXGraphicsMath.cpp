@@ -27,6 +27,13 @@ long Round(double value) {
     return std::lrint(value);
 }
 
+// A value held in single precision. The store through volatile rounds it even where the
+// compiler keeps floats in wider registers (the 32-bit x87 build), so both builds agree.
+double Single(double value) {
+    volatile float single = static_cast<float>(value);
+    return single;
+}
+
 } // namespace
 
 TColor LightenRGB(TColor color, std::uint8_t percent) {
@@ -35,11 +42,9 @@ TColor LightenRGB(TColor color, std::uint8_t percent) {
 }
 
 TColor DarkenRGB(TColor color, std::uint8_t percent) {
-    const float p = static_cast<float>(percent) / 100.0f;
-    auto darken = [p](int c) {
-        const float amount = static_cast<float>(255 - c) * p;
-        return std::max(c - static_cast<int>(std::lrint(amount)), 0);
-    };
+    // The fraction is single precision; the product of it and a channel is exact in double.
+    const double p = Single(percent / 100.0);
+    auto darken = [p](int c) { return std::max(c - static_cast<int>(Round((255 - c) * p)), 0); };
     return Rgb(darken(Red(color)), darken(Green(color)), darken(Blue(color)));
 }
 
@@ -61,17 +66,18 @@ TColor ColorToHLS(TColor color) {
         else
             s = Round((static_cast<double>(delta) * HlsMax + (2.0 * RgbMax - sum) / 2.0) /
                       (2.0 * RgbMax - sum));
+        // The channel distances are held in single precision.
         auto distance = [&](int channel) {
-            return (static_cast<float>(max - channel) * HlsMax / 6.0f + delta / 2.0f) /
-                   static_cast<float>(delta);
+            return Single((static_cast<double>(max - channel) * HlsMax / 6.0 + delta / 2.0) /
+                          delta);
         };
-        const float rd = distance(r), gd = distance(g), bd = distance(b);
+        const double rd = distance(r), gd = distance(g), bd = distance(b);
         if (r == max)
             h = Round(bd - gd);
         else if (g == max)
-            h = Round(HlsMax / 3.0f + rd - bd);
+            h = Round(HlsMax / 3.0 + rd - bd);
         else
-            h = Round(2.0f * HlsMax / 3.0f + gd - rd);
+            h = Round(2.0 * HlsMax / 3.0 + gd - rd);
         if (h < 0)
             h += HlsMax;
         if (h > HlsMax)
