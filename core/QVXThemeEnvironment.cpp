@@ -16,8 +16,13 @@ namespace qvx {
 namespace {
 
 BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
-    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-    return TRUE;
+    // No exception may cross the system's call: out of memory ends the enumeration.
+    try {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
 }
 
 // The library's forms among this thread's top-level windows, front to back.

@@ -421,7 +421,7 @@ void TCanvas::BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& s
     TBitmap part;
     part.SetPixelFormat(pf32bit);
     part.SetSize(w, h);
-    part.GetCanvas().CopyRect(TRect{0, 0, w, h}, const_cast<TBitmap&>(bitmap).GetCanvas(), src);
+    part.GetCanvas().CopyRect(TRect{0, 0, w, h}, bitmap.GetCanvas(), src);
     TBitmap mask;
     mask.Assign(&part);
     mask.Mask(color);
@@ -515,15 +515,11 @@ void TMemoryCanvas::SetSize(int width, int height) {
 }
 
 void TMemoryCanvas::MakeBitmap(int width, int height) {
-    TBitmapHandle bitmap(::CreateCompatibleBitmap(m_memoryDC, width, height));
-    // A memory DC holding a monochrome bitmap would make a monochrome one: ask the DC's
-    // current bitmap's format through the screen instead.
+    // The new bitmap has the old one's format (the reference's, which may be gone by now).
     BITMAP current{};
     ::GetObjectW(m_bitmap, sizeof current, &current);
-    if (current.bmBitsPixel != 1) {
-        TWindowDC screen(nullptr);
-        bitmap.Reset(::CreateCompatibleBitmap(screen, width, height));
-    }
+    TBitmapHandle bitmap(
+        ::CreateBitmap(width, height, current.bmPlanes, current.bmBitsPixel, nullptr));
     if (!bitmap.Valid())
         RaiseLastOSError();
     ::SelectObject(m_memoryDC, bitmap);

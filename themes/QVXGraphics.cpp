@@ -333,10 +333,10 @@ void DrawCanvasRegion(TCanvas& canvas, const TRect& target, TCanvas* srcCanvas, 
     }
     if (!srcCanvas)
         return;
-    HDC target_ = canvas.GetHandle();
+    HDC targetDC = canvas.GetHandle();
     HDC source = srcCanvas->GetHandle();
     for (const TRect& place : places)
-        Stretch(target_, place, source, srcRect, canvas.GetCopyMode());
+        Stretch(targetDC, place, source, srcRect, canvas.GetCopyMode());
 }
 
 void ClipDrawCanvas(TCanvas& canvas, const TRect& target, TCanvas* srcCanvas, TPersistent* mask,
