@@ -104,6 +104,12 @@ public:
     const std::vector<std::uint32_t>& GetColorTable() const noexcept { return m_colors; }
 
     TCanvas& GetCanvas() const;
+    // Lets go of the canvas's DC (it is made again when next drawn on), for the system calls
+    // that refuse a bitmap a DC holds (GetDIBits). Reading pixels here never needs it.
+    void FreeCanvasContext() const {
+        if (m_canvas)
+            m_canvas->FreeContext();
+    }
 
     // Transparent: Draw leaves the pixels of the transparent colour out.
     bool GetTransparent() const noexcept { return m_transparent; }
