@@ -11,6 +11,8 @@
 //                                    passes the platform's theme changes on to the forms
 //   QVXThemeServices()               the instance, made on first use, freed at exit
 //   QVX_THEMED_DETAIL_ENUMERATIONS   the detail enumerations DrawElement takes, as an X-macro
+// The graphics helpers (QVXGraphics.h) come with this header: the unit is the theme services
+// and the helpers together.
 #pragma once
 
 #include <core/QVXClass.h>
@@ -22,6 +24,7 @@
 #include <platform/Sets.h>
 #include <platform/StringList.h>
 #include <platform/ThemedElements.h>
+#include <themes/QVXGraphics.h>
 #include <themes/QVXThemeRules.h>
 
 #include <windows.h>
