@@ -8,6 +8,9 @@
 //   EStreamError       stream misuse or malformed stream data; EReadError, EWriteError,
 //                      EFOpenError and EFCreateError refine it
 //   EOSError           an operating-system failure: its error code and the system's message
+//   EInvalidGraphic    picture data that cannot be read ("Bitmap image is not valid")
+//   EInvalidGraphicOperation  a picture operation its state does not allow ("Invalid image size")
+//   EResNotFound       a named resource the module does not hold
 #pragma once
 
 #include <platform/Strings.h>
@@ -46,6 +49,9 @@ QVX_DECLARE_EXCEPTION(EReadError, EStreamError);
 QVX_DECLARE_EXCEPTION(EWriteError, EStreamError);
 QVX_DECLARE_EXCEPTION(EFOpenError, EStreamError);
 QVX_DECLARE_EXCEPTION(EFCreateError, EStreamError);
+QVX_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
+QVX_DECLARE_EXCEPTION(EInvalidGraphicOperation, Exception);
+QVX_DECLARE_EXCEPTION(EResNotFound, Exception);
 
 class EOSError : public Exception {
 public:

@@ -2,6 +2,7 @@
 //
 //   TPoint   X, Y
 //   TRect    Left, Top, Right, Bottom (right and bottom exclusive, as the platform's RECT)
+//   TSize    cx, cy
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,12 @@ struct TRect {
     constexpr std::int32_t Width() const { return Right - Left; }
     constexpr std::int32_t Height() const { return Bottom - Top; }
     friend constexpr bool operator==(const TRect&, const TRect&) = default;
+};
+
+struct TSize {
+    std::int32_t cx = 0;
+    std::int32_t cy = 0;
+    friend constexpr bool operator==(const TSize&, const TSize&) = default;
 };
 
 } // namespace qvx

@@ -25,6 +25,51 @@ int ScreenPixelsPerInch() {
     return pixelsPerInch;
 }
 
+LOGFONTW LogFontOf(const TFontDesc& desc) {
+    LOGFONTW lf{};
+    lf.lfHeight = desc.Height;
+    lf.lfWeight = desc.Has(fsBold) ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = desc.Has(fsItalic);
+    lf.lfUnderline = desc.Has(fsUnderline);
+    lf.lfStrikeOut = desc.Has(fsStrikeOut);
+    lf.lfCharSet = desc.Charset;
+    lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    lf.lfQuality = DEFAULT_QUALITY;
+    lf.lfPitchAndFamily = DEFAULT_PITCH;
+    std::size_t length = std::min<std::size_t>(desc.Name.size(), LF_FACESIZE - 1);
+    std::memcpy(lf.lfFaceName, desc.Name.data(), length * sizeof(wchar_t));
+    return lf;
+}
+
+TFontDesc FontDescOf(const LOGFONTW& logFont, TColor color) {
+    TFontDesc desc;
+    wchar_t face[LF_FACESIZE + 1] = {};
+    std::memcpy(face, logFont.lfFaceName, sizeof logFont.lfFaceName);
+    if (face[0] != 0)
+        desc.Name = FromWide(face);
+    desc.Height = logFont.lfHeight;
+    desc.Color = color;
+    if (logFont.lfWeight >= FW_BOLD)
+        desc.Style = desc.Style + fsBold;
+    if (logFont.lfItalic)
+        desc.Style = desc.Style + fsItalic;
+    if (logFont.lfUnderline)
+        desc.Style = desc.Style + fsUnderline;
+    if (logFont.lfStrikeOut)
+        desc.Style = desc.Style + fsStrikeOut;
+    desc.Charset = logFont.lfCharSet;
+    return desc;
+}
+
+TFontHandle CreateFontHandle(const TFontDesc& desc) {
+    LOGFONTW lf = LogFontOf(desc);
+    TFontHandle font(::CreateFontIndirectW(&lf));
+    if (!font.Valid())
+        RaiseLastOSError();
+    return font;
+}
+
 // --- TFont -----------------------------------------------------------------------------------
 
 TFont::TFont() : m_pixelsPerInch(ScreenPixelsPerInch()) {}
@@ -88,24 +133,8 @@ void TFont::SetPixelsPerInch(int pixelsPerInch) {
 }
 
 HFONT TFont::Handle() const {
-    if (!m_handle.Valid()) {
-        LOGFONTW lf{};
-        lf.lfHeight = m_desc.Height;
-        lf.lfWeight = m_desc.Has(fsBold) ? FW_BOLD : FW_NORMAL;
-        lf.lfItalic = m_desc.Has(fsItalic);
-        lf.lfUnderline = m_desc.Has(fsUnderline);
-        lf.lfStrikeOut = m_desc.Has(fsStrikeOut);
-        lf.lfCharSet = m_desc.Charset;
-        lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
-        lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-        lf.lfQuality = DEFAULT_QUALITY;
-        lf.lfPitchAndFamily = DEFAULT_PITCH;
-        std::size_t length = std::min<std::size_t>(m_desc.Name.size(), LF_FACESIZE - 1);
-        std::memcpy(lf.lfFaceName, m_desc.Name.data(), length * sizeof(wchar_t));
-        m_handle.Reset(::CreateFontIndirectW(&lf));
-        if (!m_handle.Valid())
-            RaiseLastOSError();
-    }
+    if (!m_handle.Valid())
+        m_handle = CreateFontHandle(m_desc);
     return m_handle.Get();
 }
 

@@ -1,8 +1,8 @@
 // Graphic objects of the platform layer (Windows only).
 //
-//   EInvalidGraphic     raised for image data that cannot be read (IconDirectory.h)
 //   ColorToRGB          a TColor with system colours resolved to their current value
 //   ScreenPixelsPerInch the screen's vertical resolution, read once
+//   LogFontOf, FontDescOf, CreateFontHandle   between a font description and the system's
 //   TFont               a font description (TFontDesc: name, height or size, style, colour,
 //                       character set) that makes its HFONT when first asked for it
 //   TIcon               an owned HICON, loaded from a multi-size .ico file or stream
@@ -23,6 +23,13 @@ namespace qvx {
 TColor ColorToRGB(TColor color);
 
 int ScreenPixelsPerInch();
+
+// The system's record for a description (the colour is not part of it), and back: a record's
+// face, height, style and character set with the given colour.
+LOGFONTW LogFontOf(const TFontDesc& desc);
+TFontDesc FontDescOf(const LOGFONTW& logFont, TColor color = clWindowText);
+// A new font for the description; raises EOSError when the system refuses.
+TFontHandle CreateFontHandle(const TFontDesc& desc);
 
 class TFont : public TPersistent {
 public:

@@ -6,11 +6,14 @@
 //   handle kinds              TWindowHandle, TMemoryDCHandle, TFontHandle, TBitmapHandle,
 //                             TBrushHandle, TPenHandle, TRegionHandle, TPaletteHandle,
 //                             TIconHandle, TCursorHandle, TModuleHandle, TRegKeyHandle,
-//                             TKernelHandle, TFileHandle, TMappedView, TLocalMemory (and
+//                             TKernelHandle, TFileHandle, TMappedView, TLocalMemory, TThemeHandle
+//                             (and
 //                             ...View aliases)
 //   TWindowDC                 a window's DC from GetDC / GetWindowDC, given back by ReleaseDC
 //   TPaintDC                  BeginPaint / EndPaint around a WM_PAINT handler
 //   TSelectObject             selects a GDI object into a DC and puts the old one back
+//   TSelectPalette            the same for a palette (which SelectObject does not take)
+//   TSavedDC                  SaveDC / RestoreDC around a change of a DC's state
 #pragma once
 
 #include <windows.h>
@@ -129,6 +132,15 @@ struct TLocalMemoryTraits : TNullInvalid<HLOCAL> {
     static void Release(HLOCAL memory) noexcept { ::LocalFree(memory); }
 };
 
+// The visual-styles library's handle, as uxtheme.h declares it. That header brings the common
+// controls' header with it, whose task-dialog names clash with the library's own, so it is
+// not included here: CloseThemeHandle (StyleServices.cpp) closes one.
+typedef HANDLE HTHEME;
+void CloseThemeHandle(HTHEME handle) noexcept;
+struct TThemeTraits : TNullInvalid<HTHEME> {
+    static void Release(HTHEME handle) noexcept { CloseThemeHandle(handle); }
+};
+
 using TWindowHandle = TOwnedHandle<TWindowTraits>;
 using TMemoryDCHandle = TOwnedHandle<TMemoryDCTraits>;
 using TFontHandle = TOwnedHandle<TGdiObjectTraits<HFONT>>;
@@ -145,6 +157,9 @@ using TKernelHandle = TOwnedHandle<TKernelTraits>;
 using TFileHandle = TOwnedHandle<TFileTraits>;
 using TMappedView = TOwnedHandle<TMappedViewTraits>;
 using TLocalMemory = TOwnedHandle<TLocalMemoryTraits>;
+};
+
+using TThemeHandle = TOwnedHandle<TThemeTraits>;
 
 using TWindowView = THandleView<TWindowTraits>;
 using TFontView = THandleView<TGdiObjectTraits<HFONT>>;
@@ -153,6 +168,7 @@ using TBrushView = THandleView<TGdiObjectTraits<HBRUSH>>;
 using TIconView = THandleView<TIconTraits>;
 using TModuleView = THandleView<TModuleTraits>;
 using TRegKeyView = THandleView<TRegKeyTraits>;
+using TThemeView = THandleView<TThemeTraits>;
 
 // --- device contexts tied to a window --------------------------------------------------------
 
@@ -219,6 +235,38 @@ public:
 private:
     HDC m_dc;
     HGDIOBJ m_old;
+};
+
+class TSelectPalette {
+public:
+    TSelectPalette(HDC dc, HPALETTE palette, bool background) noexcept
+        : m_dc(dc), m_old(palette ? ::SelectPalette(dc, palette, background) : nullptr) {}
+    TSelectPalette(const TSelectPalette&) = delete;
+    TSelectPalette& operator=(const TSelectPalette&) = delete;
+    ~TSelectPalette() {
+        if (m_old)
+            ::SelectPalette(m_dc, m_old, TRUE);
+    }
+
+private:
+    HDC m_dc;
+    HPALETTE m_old;
+};
+
+// Colours, modes, origins and clipping changed inside the scope are undone when it ends.
+class TSavedDC {
+public:
+    explicit TSavedDC(HDC dc) noexcept : m_dc(dc), m_saved(::SaveDC(dc)) {}
+    TSavedDC(const TSavedDC&) = delete;
+    TSavedDC& operator=(const TSavedDC&) = delete;
+    ~TSavedDC() {
+        if (m_saved)
+            ::RestoreDC(m_dc, m_saved);
+    }
+
+private:
+    HDC m_dc;
+    int m_saved;
 };
 
 } // namespace qvx

@@ -1,7 +1,7 @@
 // The directory of an .ico file: which images it holds and where (portable; the Windows
 // build makes icons of the chosen image, Graphics.h).
 //
-//   EInvalidGraphic    raised for image data that cannot be read ("Icon image is not valid")
+//   (EInvalidGraphic, raised for data that is no icon file, is in Exceptions.h)
 //   TIconEntry         one image: size, colour depth, where its bytes lie
 //   ReadIconDirectory  every entry of an .ico file, each checked to lie inside the data
 //   ChooseIconEntry    the entry that suits a size best
@@ -14,8 +14,6 @@
 #include <vector>
 
 namespace qvx {
-
-QVX_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
 
 struct TIconEntry {
     int Width;

@@ -17,6 +17,13 @@ QVX_DECLARE_EXCEPTION(EStringListError, Exception);
 
 enum class TDuplicates { dupIgnore, dupAccept, dupError };
 
+// windows.h makes GetObject a macro for GetObjectW: the member keeps its own name here, and on
+// Windows the renamed calls reach it through the aliases below.
+#ifdef _WIN32
+#pragma push_macro("GetObject")
+#undef GetObject
+#endif
+
 class TStringList : public TPersistent {
 public:
     QVX_CLASS_NAME(TStringList)
@@ -30,6 +37,14 @@ public:
     // Not allowed on a sorted list (EStringListError), which keeps its order by itself.
     void Put(int index, const String& s);
     TObject* GetObject(int index) const;
+#ifdef _WIN32
+    TObject* GetObjectW(int index) const {
+        return GetObject(index);
+    }
+    TObject* GetObjectA(int index) const {
+        return GetObject(index);
+    }
+#endif
     void PutObject(int index, TObject* object);
 
     // Returns the index of the new line: the end, or its sorted place. A sorted list ignores
@@ -60,20 +75,32 @@ public:
     // Sets the value of the first line named name, or adds name=value; an empty value deletes
     // the line.
     void SetValue(StringView name, const String& value);
-    char16_t GetNameValueSeparator() const noexcept { return m_nameValueSeparator; }
-    void SetNameValueSeparator(char16_t separator) { m_nameValueSeparator = separator; }
+    char16_t GetNameValueSeparator() const noexcept {
+        return m_nameValueSeparator;
+    }
+    void SetNameValueSeparator(char16_t separator) {
+        m_nameValueSeparator = separator;
+    }
 
     // Every line followed by CR LF.
     String GetText() const;
     // Splits at CR LF, CR or LF; a break at the very end adds no empty last line.
     void SetText(StringView text);
 
-    bool GetSorted() const noexcept { return m_sorted; }
+    bool GetSorted() const noexcept {
+        return m_sorted;
+    }
     // Switching sorting on sorts the lines.
     void SetSorted(bool sorted);
-    TDuplicates GetDuplicates() const noexcept { return m_duplicates; }
-    void SetDuplicates(TDuplicates duplicates) { m_duplicates = duplicates; }
-    bool GetCaseSensitive() const noexcept { return m_caseSensitive; }
+    TDuplicates GetDuplicates() const noexcept {
+        return m_duplicates;
+    }
+    void SetDuplicates(TDuplicates duplicates) {
+        m_duplicates = duplicates;
+    }
+    bool GetCaseSensitive() const noexcept {
+        return m_caseSensitive;
+    }
     void SetCaseSensitive(bool caseSensitive);
     void Sort();
     // On a sorted list: whether s is there, and its index or the index it would take.
@@ -118,5 +145,9 @@ private:
     bool m_changingFired = false;
     bool m_changedPending = false;
 };
+
+#ifdef _WIN32
+#pragma pop_macro("GetObject")
+#endif
 
 } // namespace qvx

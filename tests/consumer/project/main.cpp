@@ -1,6 +1,7 @@
 // Links the installed library and uses a unit of it; on Windows it also checks that the
 // package's manifest gave it common controls version 6.
 #include <core/QVXObject.h>
+#include <themes/QVXThemeRules.h>
 #ifdef _WIN32
 #include <taskdialog/QVXTaskDlg.h>
 #endif
@@ -13,6 +14,10 @@ int main() {
     object.BeginUpdate();
     if (!object.IsUpdating()) {
         std::puts("consumer: BeginUpdate had no effect");
+        return 1;
+    }
+    if (qvx::QVXDetailOrd(qvx::GetElementDetails(qvx::tbCheckBoxUncheckedNormal)) != 16) {
+        std::puts("consumer: theme details do not round-trip");
         return 1;
     }
 #ifdef _WIN32
