@@ -157,8 +157,6 @@ using TKernelHandle = TOwnedHandle<TKernelTraits>;
 using TFileHandle = TOwnedHandle<TFileTraits>;
 using TMappedView = TOwnedHandle<TMappedViewTraits>;
 using TLocalMemory = TOwnedHandle<TLocalMemoryTraits>;
-};
-
 using TThemeHandle = TOwnedHandle<TThemeTraits>;
 
 using TWindowView = THandleView<TWindowTraits>;
