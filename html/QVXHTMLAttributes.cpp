@@ -13,16 +13,51 @@ void AddToken(TStringList& list, const String& token, int& positional) {
     const std::size_t equals = token.find(u'=');
     if (equals == String::npos) {
         ++positional;
-        list.Add(u"p" + IntToStr(positional) + u"=" + token);
+        // Built piece by piece: GCC 12 warns wrongly (-Wrestrict) about literal + string.
+        String line(1, u'p');
+        line += IntToStr(positional);
+        line += u'=';
+        line += token;
+        list.Add(line);
         return;
     }
-    const String name = LowerText(TrimCtl(StringView(token).substr(0, equals)));
+    const String name = QVXHTMLLower(TrimCtl(StringView(token).substr(0, equals)));
     const String value = TrimCtl(StringView(token).substr(equals + 1));
     list.Add(name + u"=" + value);
 }
 
 bool IsDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
+}
+
+bool IsAscii(StringView text) {
+    for (const char16_t c : text) {
+        if (c >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+char16_t AsciiLower(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
+
+char16_t AsciiUpper(char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+}
+
+// Compared as SameText does.
+bool SameName(StringView a, StringView b) {
+    if (a.size() != b.size())
+        return false;
+    if (IsAscii(a) && IsAscii(b)) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
+                return false;
+        }
+        return true;
+    }
+    return SameText(a, b);
 }
 
 } // namespace
@@ -72,10 +107,16 @@ String QVXHTMLUnquote(StringView value) {
 String QVXHTMLAttribute(const TStringList* params, StringView name) {
     if (params == nullptr)
         return String();
-    const int index = params->IndexOfName(name);
-    if (index < 0)
-        return String();
-    return QVXHTMLUnquote(params->GetValueFromIndex(index));
+    // The reader lowers the names already; a list an event handler made may hold any case.
+    for (int i = 0; i < params->Count(); ++i) {
+        const StringView line = params->Get(i);
+        const std::size_t equals = line.find(u'=');
+        if (equals == StringView::npos)
+            continue;
+        if (SameName(line.substr(0, equals), name))
+            return QVXHTMLUnquote(line.substr(equals + 1));
+    }
+    return String();
 }
 
 std::int32_t QVXHTMLReadInt(StringView text, std::int32_t defaultValue) {
@@ -85,6 +126,24 @@ std::int32_t QVXHTMLReadInt(StringView text, std::int32_t defaultValue) {
 std::int32_t QVXHTMLAttributeInt(const TStringList* params, StringView name,
                                  std::int32_t defaultValue) {
     return QVXHTMLReadInt(QVXHTMLAttribute(params, name), defaultValue);
+}
+
+String QVXHTMLLower(StringView text) {
+    if (!IsAscii(text))
+        return LowerText(text);
+    String lower(text);
+    for (char16_t& c : lower)
+        c = AsciiLower(c);
+    return lower;
+}
+
+String QVXHTMLUpper(StringView text) {
+    if (!IsAscii(text))
+        return UpperText(text);
+    String upper(text);
+    for (char16_t& c : upper)
+        c = AsciiUpper(c);
+    return upper;
 }
 
 bool QVXHTMLStrToBool(StringView text) {

@@ -7,6 +7,7 @@
 //   QVXHTMLAttributeInt     the same read as an integer, with a default
 //   QVXHTMLReadInt          the engine's integer conversion
 //   QVXHTMLStrToBool        the Boolean conversion of "checked" values
+//   QVXHTMLLower, QVXHTMLUpper   LowerText and UpperText with a quick way for ASCII text
 #pragma once
 
 #include <platform/StringList.h>
@@ -42,5 +43,9 @@ std::int32_t QVXHTMLAttributeInt(const TStringList* params, StringView name,
 // "True" or "False" in any case, or a decimal number (true when not zero); spaces around are
 // allowed. Anything else raises EConvertError "'<text>' is not a valid boolean value".
 bool QVXHTMLStrToBool(StringView text);
+
+// Tag and attribute names are nearly always ASCII: they skip the full case tables then.
+String QVXHTMLLower(StringView text);
+String QVXHTMLUpper(StringView text);
 
 } // namespace qvx

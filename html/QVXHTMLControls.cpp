@@ -1,5 +1,7 @@
 #include <html/QVXHTMLControls.h>
 
+#include <html/QVXHTMLAttributes.h>
+
 #include <unordered_map>
 
 namespace qvx {
@@ -13,7 +15,7 @@ TRegistry& Registry() {
     static TRegistry registry = [] {
         TRegistry initial;
         for (const char16_t* name : {u"TEdit", u"TButton", u"TCheckBox", u"TRadioButton"})
-            initial.emplace(UpperText(name), TQVXHTMLControlFactory());
+            initial.emplace(QVXHTMLUpper(name), TQVXHTMLControlFactory());
         return initial;
     }();
     return registry;
@@ -24,19 +26,19 @@ TRegistry& Registry() {
 void QVXHTMLRegisterControlClass(const String& className, TQVXHTMLControlFactory factory) {
     if (className.empty())
         return;
-    Registry()[UpperText(className)] = std::move(factory);
+    Registry()[QVXHTMLUpper(className)] = std::move(factory);
 }
 
 void QVXHTMLUnregisterControlClass(StringView className) {
-    Registry().erase(UpperText(className));
+    Registry().erase(QVXHTMLUpper(className));
 }
 
 bool QVXHTMLIsControlClassRegistered(StringView className) {
-    return !className.empty() && Registry().contains(UpperText(className));
+    return !className.empty() && Registry().contains(QVXHTMLUpper(className));
 }
 
 const TQVXHTMLControlFactory* QVXHTMLFindControlFactory(StringView className) {
-    const auto found = Registry().find(UpperText(className));
+    const auto found = Registry().find(QVXHTMLUpper(className));
     if (found == Registry().end() || !found->second)
         return nullptr;
     return &found->second;

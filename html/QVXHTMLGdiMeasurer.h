@@ -36,6 +36,7 @@ public:
     std::int32_t PixelsPerInch() const override { return m_pixelsPerInch; }
 
     HDC DC() const noexcept { return m_dc.Get(); }
+    std::size_t KeptFonts() const noexcept { return m_fonts.size(); }
     // How many fonts are kept at most.
     static constexpr std::size_t kMaxFonts = 64;
 

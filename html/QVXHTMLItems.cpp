@@ -47,12 +47,26 @@ TQVXHTMLItem::TQVXHTMLItem(TQVXHTMLData* owner, TQVXHTMLItemType type)
     m_font.Name.clear();
     m_font.Height = 0;
     m_font.Color = 0;
-    m_font.Charset = 0;
+    m_font.Charset = owner ? owner->GetCharset() : 0;
 }
 
 void TQVXHTMLItem::DropWidth() noexcept {
     m_textWidth = kQVXHTMLNotMeasured;
     m_widthPreset = false;
+}
+
+void TQVXHTMLItem::DropFont() noexcept {
+    DropWidth();
+    m_otherTextFont.reset();
+}
+
+const TFontDesc& TQVXHTMLItem::TextFont() const {
+    const std::uint8_t charset = m_owner ? m_owner->GetCharset() : 0;
+    if (!IsSub() && !IsSuper() && m_font.Charset == charset)
+        return m_font;
+    if (!m_otherTextFont || m_otherTextFont->Charset != charset)
+        m_otherTextFont = std::make_unique<TFontDesc>(MeasuringFont());
+    return *m_otherTextFont;
 }
 
 IQVXHTMLMeasurer* TQVXHTMLItem::Measurer() const noexcept {
@@ -69,7 +83,7 @@ void TQVXHTMLItem::AppendText(StringView text) {
     if (m_textWidth != kQVXHTMLNotMeasured && !m_widthPreset && measurer != nullptr) {
         // The cache holds the text width plus the pixel of the inclusive rectangle.
         const std::int32_t headWidth = m_textWidth - 1;
-        const std::int32_t width = measurer->ExtendWidth(MeasuringFont(), m_text, headWidth, text);
+        const std::int32_t width = measurer->ExtendWidth(TextFont(), m_text, headWidth, text);
         m_text.append(text);
         m_textWidth = QVXClampToInt32(static_cast<std::int64_t>(width) + 1);
         return;
@@ -91,14 +105,14 @@ void TQVXHTMLItem::SetFontStyle(TFontStyles style) {
     if (style == m_font.Style)
         return;
     m_font.Style = style;
-    DropWidth();
+    DropFont();
 }
 
 void TQVXHTMLItem::SetFontHeight(std::int32_t height) {
     if (height == m_font.Height)
         return;
     m_font.Height = height;
-    DropWidth();
+    DropFont();
 }
 
 void TQVXHTMLItem::SetFontName(StringView name) {
@@ -106,7 +120,7 @@ void TQVXHTMLItem::SetFontName(StringView name) {
     if (name == m_font.Name)
         return;
     m_font.Name.assign(name);
-    DropWidth();
+    DropFont();
 }
 
 const String& TQVXHTMLItem::GetLinkRef() const noexcept {
@@ -123,7 +137,7 @@ void TQVXHTMLItem::SetLinkRef(const String& linkRef) {
 void TQVXHTMLItem::SetBoolState(std::uint32_t state) {
     // Subscript and superscript change the measuring font.
     if (((state ^ m_boolState) & (kQVXHTMLSubBit | kQVXHTMLSuperBit)) != 0)
-        DropWidth();
+        DropFont();
     m_boolState = state;
 }
 
@@ -178,11 +192,11 @@ std::int32_t TQVXHTMLItem::GetWidth() const {
     case hitVar:
         if (m_textWidth == kQVXHTMLNotMeasured) {
             IQVXHTMLMeasurer* measurer = Measurer();
-            m_textWidth = measurer == nullptr
-                              ? 0
-                              : QVXClampToInt32(static_cast<std::int64_t>(
-                                                    measurer->TextWidth(MeasuringFont(), m_text)) +
-                                                1);
+            m_textWidth =
+                measurer == nullptr
+                    ? 0
+                    : QVXClampToInt32(
+                          static_cast<std::int64_t>(measurer->TextWidth(TextFont(), m_text)) + 1);
         }
         return m_textWidth;
     case hitBitmap:
@@ -204,7 +218,7 @@ std::int32_t TQVXHTMLItem::GetHeight(std::int32_t& baseLine, const TQVXHTMLItem*
         IQVXHTMLMeasurer* measurer = Measurer();
         if (measurer == nullptr)
             return lineGap;
-        const TQVXTextMetrics metrics = measurer->Metrics(MeasuringFont());
+        const TQVXTextMetrics metrics = measurer->Metrics(TextFont());
         baseLine = metrics.Descent;
         return AddGap(Magnitude(metrics.Height), lineGap);
     }
@@ -265,7 +279,7 @@ std::int32_t TQVXHTMLBreakItem::GetHeight(std::int32_t& baseLine,
         // An empty line: as tall as the break's font.
         IQVXHTMLMeasurer* measurer = GetOwner() ? GetOwner()->GetMeasurer() : nullptr;
         if (measurer != nullptr) {
-            const TQVXTextMetrics metrics = measurer->Metrics(MeasuringFont());
+            const TQVXTextMetrics metrics = measurer->Metrics(TextFont());
             height = Magnitude(metrics.Height);
             baseLine = metrics.Descent;
         }
@@ -444,7 +458,7 @@ const String& TQVXHTMLData::GetRadioGroupName(std::int32_t group) const {
 }
 
 std::int32_t TQVXHTMLData::RadioGroupOf(StringView name) {
-    String key = UpperText(name);
+    String key = QVXHTMLUpper(name);
     const auto found = m_radioGroups.find(key);
     if (found != m_radioGroups.end())
         return found->second;

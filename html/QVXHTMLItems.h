@@ -183,10 +183,16 @@ public:
     // superscripts the height reduced in magnitude by 2.
     TFontDesc MeasuringFont(bool reduceForScript = true) const;
 
+protected:
+    // The measuring font for text, kept: a run is measured at every character it grows by.
+    const TFontDesc& TextFont() const;
+
 private:
     friend class TQVXHTMLData;
     void SetBit(std::uint32_t bit, bool value);
     void DropWidth() noexcept;
+    // A change of the font: the width and the kept measuring font go.
+    void DropFont() noexcept;
     IQVXHTMLMeasurer* Measurer() const noexcept;
 
     TQVXHTMLData* m_owner;
@@ -198,6 +204,9 @@ private:
     std::shared_ptr<const String> m_linkRef;
     std::int32_t m_fontTagCount = 0;
     mutable std::int32_t m_textWidth = kQVXHTMLNotMeasured;
+    // Only subscripts, superscripts and items of an older character set measure with a font
+    // other than their own.
+    mutable std::unique_ptr<TFontDesc> m_otherTextFont;
     bool m_widthPreset = false;
     std::int32_t m_givenWidth = 0;
     std::int32_t m_givenHeight = 0;

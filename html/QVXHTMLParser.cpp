@@ -346,7 +346,7 @@ void TQVXHTMLParser::ReadEntity() {
         AddChar(u'&', false);
         return;
     }
-    const String name = LowerText(m_text.substr(m_position + 1, semicolon - m_position - 1));
+    const String name = QVXHTMLLower(m_text.substr(m_position + 1, semicolon - m_position - 1));
     char16_t character = 0;
     if (QVXHTMLLookupEntity(name, character))
         AddChar(character, false);
@@ -383,13 +383,13 @@ void TQVXHTMLParser::ReadTag() {
         }
     }
 
-    name = LowerText(name);
+    name = QVXHTMLLower(name);
     TQVXHTMLTagCode code = QVXHTMLLookupTag(name);
     String tag = name;
     m_render.DoTagFound(tag, *m_current, params, name.find(u'/') != String::npos,
                         code != htcUnknown);
     if (tag != name) {
-        name = LowerText(tag);
+        name = QVXHTMLLower(tag);
         code = QVXHTMLLookupTag(name);
     }
     if (code != htcUnknown)
@@ -652,7 +652,7 @@ void TQVXHTMLParser::ApplyParagraph(bool closing, const TStringList* params) {
     auto* para = As<TQVXHTMLBreakItem>(paragraph);
     if (closing)
         para->SetIsClosingParagraph(true);
-    const String align = LowerText(QVXHTMLAttribute(params, u"align"));
+    const String align = QVXHTMLLower(QVXHTMLAttribute(params, u"align"));
     if (align == u"center")
         para->SetAlignment(1);
     else if (align == u"right")
@@ -683,7 +683,7 @@ void TQVXHTMLParser::ApplyIndent(const TStringList* params) {
     TItemPtr next = NewItem(m_current.get());
     Flush();
     indent->SetGivenWidth(QVXHTMLReadInt(width, 0));
-    indent->SetIsAbsolutePosition(LowerText(QVXHTMLAttribute(params, u"pos")) == u"abs");
+    indent->SetIsAbsolutePosition(QVXHTMLLower(QVXHTMLAttribute(params, u"pos")) == u"abs");
     Append(std::move(indent));
     m_current = std::move(next);
 }
@@ -799,7 +799,8 @@ void TQVXHTMLParser::ApplyEndFont() {
 void TQVXHTMLParser::ApplyInput(const TStringList* params) {
     if (params == nullptr || params->Empty())
         return;
-    const std::int32_t type = QVXHTMLLookupInputType(LowerText(QVXHTMLAttribute(params, u"type")));
+    const std::int32_t type =
+        QVXHTMLLookupInputType(QVXHTMLLower(QVXHTMLAttribute(params, u"type")));
     if (type == 0)
         return;
     TItemPtr input = NewItem(m_current.get(), hitInput);
@@ -808,7 +809,7 @@ void TQVXHTMLParser::ApplyInput(const TStringList* params) {
     auto* inputItem = As<TQVXHTMLInputItem>(input);
     const String name = QVXHTMLAttribute(params, u"name");
     if (!name.empty())
-        inputItem->SetName(LowerText(name));
+        inputItem->SetName(QVXHTMLLower(name));
     inputItem->SetInputType(type == kQVXHTMLInputCheckBox ? itCheckBox : itRadioButton);
     inputItem->SetGivenWidth(kInputSize);
     inputItem->SetGivenHeight(kInputSize);
@@ -823,7 +824,7 @@ void TQVXHTMLParser::ApplyControl(const TStringList* params) {
         return;
     // Only the classes the library admits for texts: a text must not instantiate whatever
     // class the program happens to have.
-    if (!QVXHTMLIsControlClassRegistered(LowerText(QVXHTMLAttribute(params, u"vclclass"))))
+    if (!QVXHTMLIsControlClassRegistered(QVXHTMLLower(QVXHTMLAttribute(params, u"vclclass"))))
         return;
     TItemPtr control = NewItem(m_current.get(), hitControl);
     TItemPtr next = NewItem(m_current.get());

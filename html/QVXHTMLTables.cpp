@@ -1,5 +1,7 @@
 #include <html/QVXHTMLTables.h>
 
+#include <unordered_map>
+
 namespace qvx {
 
 namespace {
@@ -82,11 +84,15 @@ std::span<const TQVXHTMLTagEntry> QVXHTMLTagTable() {
 }
 
 TQVXHTMLTagCode QVXHTMLLookupTag(StringView lowerName) {
-    for (const auto& entry : kTags) {
-        if (lowerName == entry.Text)
-            return entry.Code;
-    }
-    return htcUnknown;
+    // Every tag of a text is looked up: by hash rather than along the table.
+    static const std::unordered_map<StringView, TQVXHTMLTagCode> index = [] {
+        std::unordered_map<StringView, TQVXHTMLTagCode> built;
+        for (const auto& entry : kTags)
+            built.emplace(entry.Text, entry.Code); // the first of equal texts stays
+        return built;
+    }();
+    const auto found = index.find(lowerName);
+    return found == index.end() ? htcUnknown : found->second;
 }
 
 std::span<const TQVXHTMLEntityEntry> QVXHTMLEntityTable() {

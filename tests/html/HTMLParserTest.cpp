@@ -200,8 +200,9 @@ TEST_F(HTMLParser, SoftBreaksTakeTheParagraphPropertiesOfThePreviousBreak) {
     Parse(u"<p align=right>aaaa bbbb cccc", 30, true);
     EXPECT_EQ(Describe(Data()), "P \"aaaa \" S \"bbbb \" S \"cccc\"");
     for (const TQVXHTMLItem* item : Data().Items()) {
-        if (item->IsBreak())
+        if (item->IsBreak()) {
             EXPECT_EQ(static_cast<const TQVXHTMLBreakItem*>(item)->GetAlignment(), 2);
+        }
     }
     Parse(u"<ol><li>aaaa bbbb", 40, true);
     const auto* soft = static_cast<const TQVXHTMLBreakItem*>(Data().GetItem(5));

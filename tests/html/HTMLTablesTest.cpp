@@ -119,10 +119,11 @@ TEST_F(HTMLTablesParsed, EveryEntityThroughTheParser) {
         const String name = entry.Name;
         for (const String& spelling : {name, UpperText(name)}) {
             const std::string items = Parse(u"x&" + spelling + u";y");
-            if (entry.Character == u'\t')
+            if (entry.Character == u'\t') {
                 EXPECT_EQ(items, "P \"x\" \"\"14 \"y\"") << U8(spelling);
-            else
+            } else {
                 EXPECT_EQ(items, "P \"x" + U8(String(1, entry.Character)) + "y\"") << U8(spelling);
+            }
         }
     }
 }
