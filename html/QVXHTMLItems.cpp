@@ -493,8 +493,8 @@ void TQVXHTMLData::DiscardItem(TQVXHTMLItem* item) {
         return;
     if (item->GetOwner() != this)
         throw EInvalidOperation(u"The HTML item belongs to another data object");
-    if (m_parsing && item->m_inItems)
-        throw EInvalidOperation(u"A listed HTML item cannot be discarded while it is parsed");
+    if (m_parsing)
+        throw EInvalidOperation(u"An HTML item cannot be discarded while its data is parsed");
     Discard(item);
 }
 

@@ -12,11 +12,28 @@
 //   TQVXHTMLData         the items, the focusable items, radio groups, defaults, the layout,
 //                        GenerateHTML and the one routine that discards an item
 //
-// Measuring: a text run is as wide as its measurer's text width plus one pixel (the platform's
-// text routine reports an inclusive rectangle), so an empty run is 1 pixel wide; the width is
-// measured once and cached until the text or the font changes. Subscript and superscript runs
-// are measured with the font height reduced in magnitude by 2. Without a renderer (and so
-// without a measurer) text measures 0. Widths and heights are 32-bit throughout.
+// Measuring and layout, in full (G is the data's LineGap, S its LineSpacing; "metrics" are the
+// measurer's for the item's font):
+//   width    text run and variable: the measurer's text width + 1 (the platform's text routine
+//            reports an inclusive rectangle), so an empty run is 1 wide; measured once and
+//            kept until the text or the font changes; a tab stop's width is preset. Picture,
+//            rule, indent, input, control: the given width. Bulleted and numbered list start:
+//            the maximum character width; list item: the average character width; other
+//            breaks: 0.
+//   height   text run: |metrics height| + G, descent as baseline. Picture, input, control: the
+//            given height + G. Soft break, line break and list item followed by a break: the
+//            font's |height| (an empty line), else 0; every break then at least S (when S is
+//            not 0), + G. Everything else: G.
+//   script   subscripts and superscripts are measured with the height reduced in magnitude by
+//            2; in layout a subscript run's baseline grows by height div 4 and its height by
+//            height div 4, a superscript's baseline shrinks by height div 2 and its height
+//            grows by 2 * height div 3.
+//   lines    a line is a break item and the items up to the next break. Its break item gets
+//            height = the largest item height, baseline = the largest baseline, width = its
+//            indent + the sum of the item widths (an absolute indent restarts the sum at its
+//            width). TextSize = (widest line, sum of line heights + G per line).
+// Without a renderer (and so without a measurer) text measures 0. Widths and heights are
+// 32-bit throughout; sums saturate.
 #pragma once
 
 #include <core/QVXList.h>
@@ -383,11 +400,13 @@ public:
     std::int32_t RadioGroupOf(StringView name);
 
     // Destroys every item, empties the focusable list and the radio groups, drops the active
-    // item. Not allowed while the data is being parsed (EInvalidOperation).
+    // and the selected item (nothing may point at a destroyed item). Not allowed while the data
+    // is being parsed (EInvalidOperation).
     void ClearArray();
     // Takes the item out of every list that refers to it, drops the selected and active item
-    // when it is this one, and destroys it. Not allowed for another data's item or for a listed
-    // item while the data is being parsed (EInvalidOperation).
+    // when it is this one, and destroys it. Not allowed for another data's item, nor while the
+    // data is being parsed (EInvalidOperation). A data must not be destroyed from an event of
+    // its own parse.
     void DiscardItem(TQVXHTMLItem* item);
 
     // The line metrics: each break item gets its line's width, height and baseline, and the

@@ -180,9 +180,8 @@ void TQVXHTMLParser::Run(StringView text) {
     }
 
     Flush();
-    if (m_data.GetItemCount() > 0 && LastItem() != nullptr) {
-        const auto* first = static_cast<const TQVXHTMLItem*>(m_data.m_items.FirstNode()->item);
-        if (first->GetItemType() != hitPara) {
+    if (const TQVXBiDynNode* firstNode = m_data.m_items.FirstNode()) {
+        if (static_cast<const TQVXHTMLItem*>(firstNode->item)->GetItemType() != hitPara) {
             // Every text begins with a paragraph: it carries the first line's metrics.
             TItemPtr paragraph = NewItem(m_template.get(), hitPara);
             m_data.PrependItem(paragraph.get());

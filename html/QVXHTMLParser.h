@@ -6,6 +6,11 @@
 //   TQVXHTMLParser               one parse: reads the text a character at a time, applies the
 //                                tags, wraps lines while it reads, and lays the result out
 //
+// The wrap test after each character added: the current run's width + the line so far >
+// MaxWidth, the line so far being the widths of the items after the last break item plus that
+// break item's indent (the break item's own width, a list marker's, is not counted). A
+// character taken off for the next line is read again as that character (an entity's too).
+//
 // Wrapping costs time in proportion to the text: a run's width grows by the width of each
 // character added (the measurer's ExtendWidth), the width of the line so far is kept as a sum,
 // and the searches backwards through the items each stop within the current line.

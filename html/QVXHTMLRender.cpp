@@ -2,6 +2,10 @@
 
 #include <html/QVXHTMLParser.h>
 
+#ifdef _WIN32
+#include <html/QVXHTMLGdiMeasurer.h>
+#endif
+
 #include <algorithm>
 
 namespace qvx {
@@ -54,6 +58,13 @@ void TQVXHTMLRender::SetMeasurer(std::unique_ptr<IQVXHTMLMeasurer> measurer) {
     if (measurer)
         m_measurer = std::move(measurer);
 }
+
+#ifdef _WIN32
+void TQVXHTMLRender::SetDC(HDC dc) {
+    if (dc != nullptr)
+        SetMeasurer(std::make_unique<TQVXGdiMeasurer>(dc));
+}
+#endif
 
 void TQVXHTMLRender::PrepareText(const String& text, std::int32_t maxWidth, bool autoWrap) {
     if (m_data != nullptr)
@@ -134,6 +145,18 @@ const TQVXHTMLPicture* TQVXHTMLRender::DoImageNeeded(const String& src, TQVXHTML
         return nullptr;
     }
     return &picture;
+}
+
+const TQVXHTMLPicture* TQVXHTMLRender::DoImageNeededBitmap(const String& src) {
+    if (!OnImageNeeded)
+        return nullptr;
+    const TQVXHTMLPicture* image = nullptr;
+    try {
+        OnImageNeeded(this, src, image);
+    } catch (...) {
+        return nullptr;
+    }
+    return image;
 }
 
 void TQVXHTMLRender::DoTagFound(String& tag, TQVXHTMLItem& item,

@@ -22,6 +22,10 @@
 #include <memory>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace qvx {
 
 class TControl;
@@ -70,10 +74,18 @@ public:
     IQVXHTMLMeasurer& GetMeasurer() const noexcept { return *m_measurer; }
     // Takes effect at the next parse; null is ignored.
     void SetMeasurer(std::unique_ptr<IQVXHTMLMeasurer> measurer);
+#ifdef _WIN32
+    // Measures for another device (a printer's DC, say) from the next parse on; null is ignored.
+    void SetDC(HDC dc);
+#endif
 
     // The number the next numbered list item gets; kept from parse to parse.
-    std::int32_t GetCurListItem() const noexcept { return m_curListItem; }
-    void SetCurListItem(std::int32_t value) noexcept { m_curListItem = value; }
+    std::int32_t GetCurListItem() const noexcept {
+        return m_curListItem;
+    }
+    void SetCurListItem(std::int32_t value) noexcept {
+        m_curListItem = value;
+    }
 
     // PrepareToData into the current data (nothing without one).
     void PrepareText(const String& text, std::int32_t maxWidth, bool autoWrap);
@@ -91,10 +103,18 @@ public:
     // Fires OnChange.
     void Change();
 
-    bool GetLinkSelect() const noexcept { return m_linkSelect; }
-    void SetLinkSelect(bool value) noexcept { m_linkSelect = value; }
-    bool GetDoubleBuffered() const noexcept { return m_doubleBuffered; }
-    void SetDoubleBuffered(bool value) noexcept { m_doubleBuffered = value; }
+    bool GetLinkSelect() const noexcept {
+        return m_linkSelect;
+    }
+    void SetLinkSelect(bool value) noexcept {
+        m_linkSelect = value;
+    }
+    bool GetDoubleBuffered() const noexcept {
+        return m_doubleBuffered;
+    }
+    void SetDoubleBuffered(bool value) noexcept {
+        m_doubleBuffered = value;
+    }
 
     TQVXHTMLImageLookupEvent OnImageNeeded;
     TQVXHTMLImageNeededEvent OnImageNeededEx;
@@ -110,6 +130,9 @@ public:
     // The picture for src: OnImageNeeded first; when it gives none, OnImageNeededEx fills
     // picture (an exception it raises is ignored). Returns the picture to use, or null.
     virtual const TQVXHTMLPicture* DoImageNeeded(const String& src, TQVXHTMLPicture& picture);
+    // Asks OnImageNeeded alone (image preset to null); an exception it raises is ignored. Not
+    // used by the engine itself.
+    virtual const TQVXHTMLPicture* DoImageNeededBitmap(const String& src);
     virtual void DoTagFound(String& tag, TQVXHTMLItem& item, std::unique_ptr<TStringList>& params,
                             bool aClosing, bool aSupported);
     virtual void DoVariableNeeded(const String& name, String& value);

@@ -70,6 +70,13 @@ TEST(HTMLGdiMeasurer, ResolutionIsTheScreens) {
 TEST(HTMLGdiMeasurer, TheRendererMeasuresWithItByDefault) {
     TQVXHTMLRender render;
     EXPECT_NE(dynamic_cast<TQVXGdiMeasurer*>(&render.GetMeasurer()), nullptr);
+    // Another device's measurer, and null changes nothing.
+    TMemoryDCHandle device(::CreateCompatibleDC(nullptr));
+    render.SetDC(device);
+    auto* measurer = dynamic_cast<TQVXGdiMeasurer*>(&render.GetMeasurer());
+    ASSERT_NE(measurer, nullptr);
+    render.SetDC(nullptr);
+    EXPECT_EQ(&render.GetMeasurer(), measurer);
     render.PrepareText(u"<font size=+2>Hello</font> <b>world</b>", 0, false);
     EXPECT_EQ(Describe(*render.GetData()), "P \"Hello\" \" \" \"world\"");
     EXPECT_GT(render.GetData()->GetTextSize().cx, 0);

@@ -312,4 +312,11 @@ TEST_F(HTMLParser, EventsMayNotTearTheDataDownWhileItIsParsed) {
     EXPECT_EQ(Parse(u"a<~~x>b"), "P \"a\" {w} \" b\"");
     EXPECT_EQ(Describe(*other), "P \"inner\" \"x\"");
     EXPECT_EQ(Render.GetData(), &Data());
+
+    // The current item is the parser's: discarding it from an event is refused too.
+    Render.OnVariableNeeded = nullptr;
+    Render.OnTagFound = [&](TObject*, String&, TQVXHTMLItem& item, std::unique_ptr<TStringList>&,
+                            bool,
+                            bool) { EXPECT_THROW(Data().DiscardItem(&item), EInvalidOperation); };
+    EXPECT_EQ(Parse(u"a<b>c"), "P \"a\" \"c\"");
 }

@@ -254,6 +254,10 @@ TEST_F(HTMLTags, PicturesComeFromTheEvents) {
                                                "lookup none", "fill none",     "lookup broken",
                                                "fill broken", "lookup filled", "fill filled"};
     EXPECT_EQ(asked, expected);
+    // The second request asks the look-up alone.
+    EXPECT_EQ(Render.DoImageNeededBitmap(u"kept"), &kept);
+    EXPECT_EQ(Render.DoImageNeededBitmap(u"filled"), nullptr);
+    EXPECT_EQ(asked.size(), expected.size() + 2);
     struct Size {
         std::int32_t width, height;
         bool transparent;
