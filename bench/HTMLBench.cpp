@@ -23,6 +23,10 @@
 #include <time.h>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #ifndef QVX_BENCH_BUILD_TYPE
 #define QVX_BENCH_BUILD_TYPE "unknown"
 #endif
@@ -33,45 +37,49 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kMinRuns = 5;
-constexpr double kMinSeconds = 1.0;
+constexpr int kMinRuns = 7;
+constexpr double kMinSeconds = 3.0;
 constexpr double kTargetRatio = 1.5;
 // Every timing covers this much text: the 1 KB text is parsed 1024 times in a row, the 64 KB
 // one 16 times, so that each figure is exposed alike to the other work of a shared machine.
+// Windows counts a thread's time in ticks of 10 milliseconds or more: four times as much text
+// there keeps a tick below a few per cent of a timing.
+#ifdef _WIN32
+constexpr std::size_t kBatchBytes = 4 * 1024 * 1024;
+#else
 constexpr std::size_t kBatchBytes = 1024 * 1024;
+#endif
 
-// The calling thread's processor time where the system gives it at a fine grain (so that
-// time the thread waits for a processor does not count), else the wall clock.
+// The calling thread's processor time (so that time the thread waits for a processor on a
+// shared machine does not count): to the nanosecond where the system keeps it so, in the
+// system's ticks on Windows (each timing lasts many ticks).
 double Seconds() {
-#if defined(CLOCK_THREAD_CPUTIME_ID) && !defined(_WIN32)
+#ifdef _WIN32
+    FILETIME created, exited, kernel, user;
+    if (::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user)) {
+        const auto ticks = [](const FILETIME& t) {
+            return static_cast<double>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) |
+                                       t.dwLowDateTime);
+        };
+        return (ticks(kernel) + ticks(user)) * 1e-7;
+    }
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+#else
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-#else
-    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 #endif
 }
 
 const char* ClockName() {
-#if defined(CLOCK_THREAD_CPUTIME_ID) && !defined(_WIN32)
     return "thread processor time";
-#else
-    return "wall clock";
-#endif
 }
 
-// Best time of a batch over at least kMinRuns batches lasting kMinSeconds together.
-double BestSeconds(const std::function<void()>& batch) {
-    double best = 1e30;
-    double total = 0;
-    for (int run = 0; run < kMinRuns || total < kMinSeconds; ++run) {
-        const double start = Seconds();
-        batch();
-        const double s = Seconds() - start;
-        best = std::min(best, s);
-        total += s;
-    }
-    return best;
+// One timing of a batch.
+double Time(const std::function<void()>& batch) {
+    const double start = Seconds();
+    batch();
+    return Seconds() - start;
 }
 
 // A piece repeated (with a running number where it has "#") up to the size in UTF-16 units.
@@ -196,24 +204,41 @@ int main(int argc, char** argv) {
 
     // Sizes in bytes of UTF-16 text: 1 KB is 512 units.
     const std::size_t sizes[] = {1024, 64 * 1024, 1024 * 1024};
+    constexpr std::size_t kSizes = std::size(sizes);
     std::vector<TRow> rows;
     bool met = true;
     for (const TKind& kind : Kinds()) {
-        double reference = 0;
+        std::vector<String> texts;
+        std::vector<std::unique_ptr<TQVXHTMLRender>> renders;
         for (const std::size_t bytes : sizes) {
-            const String text = kind.make(bytes / 2);
-            TQVXHTMLRender render(makeMeasurer());
-            const std::size_t repeats = std::max<std::size_t>(1, kBatchBytes / bytes);
-            const double seconds = BestSeconds([&] {
-                for (std::size_t i = 0; i < repeats; ++i)
-                    render.PrepareText(text, width, true);
-            });
-            const double usPerKB = seconds * 1e6 / (static_cast<double>(bytes * repeats) / 1024.0);
-            if (bytes == sizes[0])
+            texts.push_back(kind.make(bytes / 2));
+            renders.push_back(std::make_unique<TQVXHTMLRender>(makeMeasurer()));
+        }
+        // The sizes take turns, so that a busy spell of a shared machine falls on all of them
+        // alike; each keeps its best timing.
+        double best[kSizes];
+        std::fill(std::begin(best), std::end(best), 1e30);
+        double total = 0;
+        for (int round = 0; round < kMinRuns || total < kMinSeconds; ++round) {
+            for (std::size_t s = 0; s < kSizes; ++s) {
+                const std::size_t repeats = std::max<std::size_t>(1, kBatchBytes / sizes[s]);
+                const double seconds = Time([&] {
+                    for (std::size_t i = 0; i < repeats; ++i)
+                        renders[s]->PrepareText(texts[s], width, true);
+                });
+                best[s] = std::min(best[s], seconds / static_cast<double>(repeats));
+                total += seconds;
+            }
+        }
+        double reference = 0;
+        for (std::size_t s = 0; s < kSizes; ++s) {
+            const double usPerKB = best[s] * 1e6 / (static_cast<double>(sizes[s]) / 1024.0);
+            if (s == 0)
                 reference = usPerKB;
             const double ratio = usPerKB / reference;
             met = met && ratio <= kTargetRatio;
-            rows.push_back({kind.name, text.size(), usPerKB, ratio, render.GetData()->LineCount()});
+            rows.push_back(
+                {kind.name, texts[s].size(), usPerKB, ratio, renders[s]->GetData()->LineCount()});
         }
     }
 
@@ -221,9 +246,9 @@ int main(int argc, char** argv) {
     out << "HTML parse and wrap: time per KB against the 1 KB text\n";
     out << Now() << "; measurer " << measurerName << "; wrap width " << width << " px; build "
         << QVX_BENCH_BUILD_TYPE << "\n";
-    out << "KB = 1024 bytes of UTF-16 text; each timing parses 1 MB (the 1 KB text 1024 times, the "
-           "64 KB one 16 times); best of at least "
-        << kMinRuns << " timings by " << ClockName() << "\n\n";
+    out << "KB = 1024 bytes of UTF-16 text; each timing parses " << kBatchBytes / (1024 * 1024)
+        << " MB (the shorter texts repeated); the sizes take turns; best of at least " << kMinRuns
+        << " timings by " << ClockName() << "\n\n";
     char line[160];
     std::snprintf(line, sizeof line, "%-12s %9s %8s %12s %8s\n", "kind", "units", "lines",
                   "us per KB", "ratio");

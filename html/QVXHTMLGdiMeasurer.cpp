@@ -113,7 +113,15 @@ std::int32_t TQVXGdiMeasurer::ExtendWidth(const TFontDesc& font, StringView head
         return TextWidth(font, tail);
     if (tail.empty())
         return headWidth;
-    const TFontEntry& entry = Select(font);
+    TFontEntry& entry = Select(font);
+    if (tail.size() == 1 && tail[0] < kKeptAdvances) {
+        if (entry.Advances.empty())
+            entry.Advances.assign(kKeptAdvances, -1);
+        std::int32_t& advance = entry.Advances[tail[0]];
+        if (advance < 0)
+            advance = Extent(tail, entry.Allowance) - entry.Allowance;
+        return QVXClampToInt32(static_cast<std::int64_t>(headWidth) + advance);
+    }
     return QVXClampToInt32(static_cast<std::int64_t>(headWidth) + Extent(tail, entry.Allowance) -
                            entry.Allowance);
 }

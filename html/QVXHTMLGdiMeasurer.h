@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 namespace qvx {
 
@@ -42,10 +43,14 @@ public:
 
 private:
     using TKey = std::tuple<String, std::int32_t, std::uint8_t, std::uint8_t>;
+    // Characters below this have their advance kept per font: a run grows a character at a
+    // time, and asking the platform for each costs more than all the rest of the parse.
+    static constexpr char16_t kKeptAdvances = 0x300;
     struct TFontEntry {
         TFontHandle Font;
         TQVXTextMetrics Metrics;
         std::int32_t Allowance = 0;
+        std::vector<std::int32_t> Advances; // -1: not asked yet
     };
     TFontEntry& Select(const TFontDesc& font);
     std::int32_t Extent(StringView text, std::int32_t allowance) const;

@@ -24,8 +24,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
-#include <vector>
 
 namespace qvx {
 
@@ -137,8 +137,9 @@ private:
     bool m_lastBreakKnown = true;
     std::int64_t m_lineWidth = 0;
     bool m_lineWidthKnown = true;
-    // The items of the list that are not part of a link, in list order.
-    std::vector<TQVXHTMLItem*> m_nonLinks;
+    // The items of the list that are not part of a link, in list order (a deque: it grows
+    // without moving, a vector's growth would make ever larger blocks come and go).
+    std::deque<TQVXHTMLItem*> m_nonLinks;
     // The item that holds the open link's place among the focusable items. When wrapping or
     // flushing discards it while it is empty, the next item of the link takes the place.
     TQVXHTMLItem* m_linkHolder = nullptr;
