@@ -63,6 +63,9 @@ public:
     void Remove(const void* item);
     // The last node itself, null on an empty list.
     TQVXBiDynNode* LastItem() const noexcept { return m_last; }
+    // The first node, null on an empty list: lets a reader walk the nodes without moving the
+    // cursor.
+    TQVXBiDynNode* FirstNode() const noexcept { return m_root; }
     // After the cursor (the cursor stays); without a cursor as Put.
     void Insert(void* item);
     // Last, then Insert: appends and leaves the cursor on the node before the new one.

@@ -1,0 +1,657 @@
+#include <html/QVXHTMLItems.h>
+
+#include <core/QVXStrings.h>
+#include <html/QVXHTMLAttributes.h>
+#include <html/QVXHTMLRender.h>
+#include <platform/Exceptions.h>
+
+#include <algorithm>
+
+namespace qvx {
+
+namespace {
+
+const String kEmptyText;
+
+TQVXHTMLItem* ItemOf(const TQVXBiDynNode* node) {
+    return static_cast<TQVXHTMLItem*>(node->item);
+}
+
+// Takes item out of list, searching from the end: the parser only ever discards items near
+// the end, so this costs what lies behind the item, not the whole list.
+bool RemoveFromEnd(TQVXList& list, const void* item) noexcept {
+    std::int32_t index = list.GetCount();
+    for (TQVXBiDynNode* node = list.LastItem(); node != nullptr; node = node->prev, --index) {
+        if (node->item == item) {
+            list.ExtractByNr(index);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::int32_t Magnitude(std::int32_t value) {
+    return QVXClampToInt32(value < 0 ? -static_cast<std::int64_t>(value) : value);
+}
+
+std::int32_t AddGap(std::int64_t height, std::int32_t lineGap) {
+    return QVXClampToInt32(height + lineGap);
+}
+
+} // namespace
+
+// --- TQVXHTMLItem ----------------------------------------------------------------------------
+
+TQVXHTMLItem::TQVXHTMLItem(TQVXHTMLData* owner, TQVXHTMLItemType type)
+    : m_owner(owner), m_itemType(type) {
+    m_font.Name.clear();
+    m_font.Height = 0;
+    m_font.Color = 0;
+    m_font.Charset = owner ? owner->GetCharset() : 0;
+}
+
+void TQVXHTMLItem::DropWidth() noexcept {
+    m_textWidth = kQVXHTMLNotMeasured;
+    m_widthPreset = false;
+}
+
+void TQVXHTMLItem::DropFont() noexcept {
+    DropWidth();
+    m_otherTextFont.reset();
+}
+
+const TFontDesc& TQVXHTMLItem::TextFont() const {
+    const std::uint8_t charset = m_owner ? m_owner->GetCharset() : 0;
+    if (!IsSub() && !IsSuper() && m_font.Charset == charset)
+        return m_font;
+    if (!m_otherTextFont || m_otherTextFont->Charset != charset)
+        m_otherTextFont = std::make_unique<TFontDesc>(MeasuringFont());
+    return *m_otherTextFont;
+}
+
+IQVXHTMLMeasurer* TQVXHTMLItem::Measurer() const noexcept {
+    return m_owner ? m_owner->GetMeasurer() : nullptr;
+}
+
+void TQVXHTMLItem::SetText(String text) {
+    m_text = std::move(text);
+    DropWidth();
+}
+
+void TQVXHTMLItem::AppendText(StringView text) {
+    IQVXHTMLMeasurer* measurer = Measurer();
+    if (m_textWidth != kQVXHTMLNotMeasured && !m_widthPreset && measurer != nullptr) {
+        // The cache holds the text width plus the pixel of the inclusive rectangle.
+        const std::int32_t headWidth = m_textWidth - 1;
+        const std::int32_t width = measurer->ExtendWidth(TextFont(), m_text, headWidth, text);
+        m_text.append(text);
+        m_textWidth = QVXClampToInt32(static_cast<std::int64_t>(width) + 1);
+        return;
+    }
+    m_text.append(text);
+    DropWidth();
+}
+
+String TQVXHTMLItem::CutText(std::size_t index) {
+    if (index >= m_text.size())
+        return String();
+    String tail = m_text.substr(index);
+    m_text.erase(index);
+    DropWidth();
+    return tail;
+}
+
+void TQVXHTMLItem::SetFontStyle(TFontStyles style) {
+    if (style == m_font.Style)
+        return;
+    m_font.Style = style;
+    DropFont();
+}
+
+void TQVXHTMLItem::SetFontHeight(std::int32_t height) {
+    if (height == m_font.Height)
+        return;
+    m_font.Height = height;
+    DropFont();
+}
+
+void TQVXHTMLItem::SetFontName(StringView name) {
+    name = name.substr(0, kQVXHTMLMaxFontNameLength);
+    if (name == m_font.Name)
+        return;
+    m_font.Name.assign(name);
+    DropFont();
+}
+
+const String& TQVXHTMLItem::GetLinkRef() const noexcept {
+    return m_linkRef ? *m_linkRef : kEmptyText;
+}
+
+void TQVXHTMLItem::SetLinkRef(const String& linkRef) {
+    if (linkRef.empty())
+        m_linkRef.reset();
+    else
+        m_linkRef = std::make_shared<const String>(linkRef);
+}
+
+void TQVXHTMLItem::SetBoolState(std::uint32_t state) {
+    // Subscript and superscript change the measuring font.
+    if (((state ^ m_boolState) & (kQVXHTMLSubBit | kQVXHTMLSuperBit)) != 0)
+        DropFont();
+    m_boolState = state;
+}
+
+void TQVXHTMLItem::SetBit(std::uint32_t bit, bool value) {
+    SetBoolState(value ? (m_boolState | bit) : (m_boolState & ~bit));
+}
+
+void TQVXHTMLItem::SetTag(std::int32_t tag) noexcept {
+    m_tag = tag;
+    if (m_owner != nullptr)
+        m_owner->TrackRadio(this);
+}
+
+void TQVXHTMLItem::PresetTextWidth(std::int32_t width) noexcept {
+    m_textWidth = width;
+    m_widthPreset = true;
+}
+
+void TQVXHTMLItem::Assign(const TQVXHTMLItem* source) {
+    if (source == nullptr)
+        return;
+    SetFontStyle(source->m_font.Style);
+    SetFontHeight(source->m_font.Height);
+    m_fontBgColor = source->m_fontBgColor;
+    m_font.Color = source->m_font.Color;
+    m_linkRef = source->m_linkRef;
+    SetFontName(source->m_font.Name);
+    m_indent = source->m_indent;
+    m_fontTagCount = source->m_fontTagCount;
+    SetBoolState(source->m_boolState);
+}
+
+String TQVXHTMLItem::AsHTML() const {
+    return String();
+}
+
+TFontDesc TQVXHTMLItem::MeasuringFont(bool reduceForScript) const {
+    TFontDesc font = m_font;
+    font.Charset = m_owner ? m_owner->GetCharset() : 0;
+    if (reduceForScript && (IsSub() || IsSuper())) {
+        if (font.Height > 0)
+            font.Height -= 2;
+        else if (font.Height < 0)
+            font.Height = QVXClampToInt32(static_cast<std::int64_t>(font.Height) + 2);
+    }
+    return font;
+}
+
+std::int32_t TQVXHTMLItem::GetWidth() const {
+    switch (m_itemType) {
+    case hitChar:
+    case hitVar:
+        if (m_textWidth == kQVXHTMLNotMeasured) {
+            IQVXHTMLMeasurer* measurer = Measurer();
+            m_textWidth =
+                measurer == nullptr
+                    ? 0
+                    : QVXClampToInt32(
+                          static_cast<std::int64_t>(measurer->TextWidth(TextFont(), m_text)) + 1);
+        }
+        return m_textWidth;
+    case hitBitmap:
+    case hitHR:
+    case hitIndent:
+    case hitInput:
+    case hitControl:
+        return m_givenWidth;
+    default:
+        return 0;
+    }
+}
+
+std::int32_t TQVXHTMLItem::GetHeight(std::int32_t& baseLine, const TQVXHTMLItem*) const {
+    const std::int32_t lineGap = m_owner ? m_owner->GetLineGap() : 0;
+    baseLine = 0;
+    switch (m_itemType) {
+    case hitChar: {
+        IQVXHTMLMeasurer* measurer = Measurer();
+        if (measurer == nullptr)
+            return lineGap;
+        const TQVXTextMetrics metrics = measurer->Metrics(TextFont());
+        baseLine = metrics.Descent;
+        return AddGap(Magnitude(metrics.Height), lineGap);
+    }
+    case hitBitmap:
+    case hitInput:
+    case hitControl:
+        return AddGap(m_givenHeight, lineGap);
+    default:
+        return lineGap;
+    }
+}
+
+// --- TQVXHTMLBreakItem -----------------------------------------------------------------------
+
+TQVXHTMLBreakItem::TQVXHTMLBreakItem(TQVXHTMLData* owner, TQVXHTMLItemType type)
+    : TQVXHTMLItem(owner, type) {}
+
+void TQVXHTMLBreakItem::Assign(const TQVXHTMLItem* source) {
+    TQVXHTMLItem::Assign(source);
+    if (const auto* other = dynamic_cast<const TQVXHTMLBreakItem*>(source)) {
+        m_listLevel = other->m_listLevel;
+        m_listItemN = other->m_listItemN;
+        m_baseLine = other->m_baseLine;
+    }
+}
+
+void TQVXHTMLBreakItem::AssignBreakProps(const TQVXHTMLBreakItem* source) {
+    if (source == nullptr)
+        return;
+    m_listLevel = source->m_listLevel;
+    m_listItemN = source->m_listItemN;
+    m_alignment = source->m_alignment;
+    m_baseLine = source->m_baseLine;
+}
+
+std::int32_t TQVXHTMLBreakItem::GetWidth() const {
+    IQVXHTMLMeasurer* measurer = GetOwner() ? GetOwner()->GetMeasurer() : nullptr;
+    if (measurer == nullptr)
+        return 0;
+    switch (GetItemType()) {
+    case hitUL:
+    case hitOL:
+        return measurer->Metrics(MeasuringFont(false)).MaxCharWidth;
+    case hitLI:
+        return measurer->Metrics(MeasuringFont(false)).AveCharWidth;
+    default:
+        return 0;
+    }
+}
+
+std::int32_t TQVXHTMLBreakItem::GetHeight(std::int32_t& baseLine,
+                                          const TQVXHTMLItem* following) const {
+    baseLine = 0;
+    std::int32_t height = 0;
+    const TQVXHTMLItemType type = GetItemType();
+    if ((type == hitSoftBreak || type == hitBreak || type == hitLI) && following != nullptr &&
+        following->IsBreak()) {
+        // An empty line: as tall as the break's font.
+        IQVXHTMLMeasurer* measurer = GetOwner() ? GetOwner()->GetMeasurer() : nullptr;
+        if (measurer != nullptr) {
+            const TQVXTextMetrics metrics = measurer->Metrics(TextFont());
+            height = Magnitude(metrics.Height);
+            baseLine = metrics.Descent;
+        }
+    }
+    const std::int32_t lineSpacing = GetOwner() ? GetOwner()->GetLineSpacing() : 0;
+    if (lineSpacing != 0)
+        height = std::max(height, lineSpacing);
+    return AddGap(height, GetOwner() ? GetOwner()->GetLineGap() : 0);
+}
+
+// --- TQVXHTMLInputItem -----------------------------------------------------------------------
+
+TQVXHTMLInputItem::TQVXHTMLInputItem(TQVXHTMLData* owner) : TQVXHTMLItem(owner, hitInput) {}
+
+void TQVXHTMLInputItem::SetChecked(bool value) {
+    if (value == m_checked)
+        return;
+    TQVXHTMLData* data = GetOwner();
+    if (value && m_inputType == itRadioButton && GetTag() != 0 && data != nullptr)
+        data->UncheckGroup(GetTag(), this);
+    m_checked = value;
+    if (data != nullptr)
+        data->TrackRadio(this);
+    if (data != nullptr && data->GetRender() != nullptr) {
+        TQVXHTMLRender* render = data->GetRender();
+        render->OnInputItemChecked.Fire(render, this);
+        render->Change();
+    }
+}
+
+void TQVXHTMLInputItem::SetInputType(TQVXHTMLInputType value) {
+    if (value == m_inputType && m_inputTypeSet)
+        return;
+    m_inputType = value;
+    m_inputTypeSet = true;
+    if (value == itRadioButton && !m_name.empty() && GetOwner() != nullptr)
+        SetTag(GetOwner()->RadioGroupOf(m_name));
+    else if (GetOwner() != nullptr)
+        GetOwner()->TrackRadio(this);
+}
+
+void TQVXHTMLInputItem::SetValue(const String& value) {
+    if (value == m_value)
+        return;
+    m_value = value;
+    TQVXHTMLData* data = GetOwner();
+    if (data != nullptr && data->GetRender() != nullptr) {
+        TQVXHTMLRender* render = data->GetRender();
+        render->OnInputItemTextChanged.Fire(render, this);
+        render->Change();
+    }
+}
+
+void TQVXHTMLInputItem::ReadAttributes(const TStringList& params) {
+    const String checked = QVXHTMLAttribute(&params, u"checked");
+    if (!checked.empty())
+        SetChecked(QVXHTMLStrToBool(checked));
+    const String value = QVXHTMLAttribute(&params, u"value");
+    if (!value.empty())
+        SetValue(value);
+    std::int32_t number = 0;
+    const String width = QVXHTMLAttribute(&params, u"width");
+    if (!width.empty()) {
+        if (!TryStrToInt(width, number))
+            return;
+        SetGivenWidth(number);
+    }
+    const String height = QVXHTMLAttribute(&params, u"height");
+    if (!height.empty() && TryStrToInt(height, number))
+        SetGivenHeight(number);
+}
+
+void TQVXHTMLInputItem::Assign(const TQVXHTMLItem* source) {
+    TQVXHTMLItem::Assign(source);
+    if (const auto* other = dynamic_cast<const TQVXHTMLInputItem*>(source)) {
+        m_name = other->m_name;
+        m_checked = other->m_checked;
+        SetInputType(other->m_inputType);
+        m_value = other->m_value;
+        if (GetOwner() != nullptr)
+            GetOwner()->TrackRadio(this);
+    }
+}
+
+String TQVXHTMLInputItem::AsHTML() const {
+    String html =
+        m_inputType == itRadioButton ? u"<input type=\"radio\" " : u"<input type=\"checkbox\" ";
+    if (!m_name.empty())
+        html += u"name=\"" + m_name + u"\" ";
+    if (m_checked)
+        html += u"checked=\"True\" ";
+    if (!m_value.empty())
+        html += u"value=\"" + m_value + u"\" ";
+    html += u">";
+    return html;
+}
+
+// --- TQVXHTMLControlItem ---------------------------------------------------------------------
+
+TQVXHTMLControlItem::TQVXHTMLControlItem(TQVXHTMLData* owner) : TQVXHTMLItem(owner, hitControl) {}
+
+TQVXHTMLControlItem::~TQVXHTMLControlItem() = default;
+
+void TQVXHTMLControlItem::ReadAttributes(const TStringList& params) {
+    const String controlClass = QVXHTMLAttribute(&params, u"vclclass");
+    if (!controlClass.empty())
+        m_controlClass = controlClass;
+    m_propList.Assign(&params);
+    std::int32_t number = 0;
+    const String width = QVXHTMLAttribute(&params, u"width");
+    if (!width.empty()) {
+        if (!TryStrToInt(width, number))
+            return;
+        SetGivenWidth(number);
+    }
+    const String height = QVXHTMLAttribute(&params, u"height");
+    if (!height.empty() && TryStrToInt(height, number))
+        SetGivenHeight(number);
+}
+
+String TQVXHTMLControlItem::AsHTML() const {
+    // The markup reads the control's properties back: nothing to write without a control.
+    return String();
+}
+
+std::unique_ptr<TQVXHTMLItem> QVXCreateHTMLItem(TQVXHTMLData* owner, TQVXHTMLItemType type) {
+    if (QVXHTMLIsBreakType(type))
+        return std::make_unique<TQVXHTMLBreakItem>(owner, type);
+    if (type == hitInput)
+        return std::make_unique<TQVXHTMLInputItem>(owner);
+    if (type == hitControl)
+        return std::make_unique<TQVXHTMLControlItem>(owner);
+    return std::make_unique<TQVXHTMLItem>(owner, type);
+}
+
+// --- TQVXHTMLData ----------------------------------------------------------------------------
+
+TQVXHTMLData::TQVXHTMLData(TQVXHTMLRender* render) : m_render(nullptr) {
+    if (render != nullptr)
+        render->Attach(this);
+}
+
+TQVXHTMLData::~TQVXHTMLData() {
+    ClearLists();
+    if (m_render != nullptr)
+        m_render->Detach(this);
+}
+
+IQVXHTMLMeasurer* TQVXHTMLData::GetMeasurer() const noexcept {
+    return m_render ? &m_render->GetMeasurer() : nullptr;
+}
+
+TQVXHTMLItem* TQVXHTMLData::GetItem(std::int32_t index) const {
+    return static_cast<TQVXHTMLItem*>(m_items.GetItemByNr(index));
+}
+
+std::int32_t TQVXHTMLData::IndexOfItem(const TQVXHTMLItem* item) const {
+    return m_items.IndexOf(item);
+}
+
+std::int32_t TQVXHTMLData::LineCount() const {
+    std::int32_t lines = 0;
+    for (const TQVXHTMLItem* item : Items())
+        lines += item->IsBreak() ? 1 : 0;
+    return lines;
+}
+
+TQVXHTMLItem* TQVXHTMLData::GetControlsItem(std::int32_t index) const {
+    return static_cast<TQVXHTMLItem*>(m_controls.GetItemByNr(index));
+}
+
+const String& TQVXHTMLData::GetRadioGroupName(std::int32_t group) const {
+    if (group < 1 || group > GetRadioGroupCount())
+        throw EListError(u"Radio group (" + IntToStr(group) + u") out of bounds");
+    return m_radioNames[static_cast<std::size_t>(group - 1)];
+}
+
+std::int32_t TQVXHTMLData::RadioGroupOf(StringView name) {
+    String key = QVXHTMLUpper(name);
+    const auto found = m_radioGroups.find(key);
+    if (found != m_radioGroups.end())
+        return found->second;
+    m_radioNames.emplace_back(name);
+    const auto group = static_cast<std::int32_t>(m_radioNames.size());
+    m_radioGroups.emplace(std::move(key), group);
+    return group;
+}
+
+void TQVXHTMLData::ClearLists() noexcept {
+    m_activeItem = nullptr;
+    for (TQVXBiDynNode* node = m_items.FirstNode(); node != nullptr; node = node->next)
+        delete ItemOf(node);
+    m_items.Clear();
+    m_controls.Clear();
+    m_radioNames.clear();
+    m_radioGroups.clear();
+    m_checkedRadios.clear();
+}
+
+void TQVXHTMLData::ClearArray() {
+    if (m_parsing)
+        throw EInvalidOperation(u"The HTML data cannot be cleared while it is being parsed");
+    // The selected item goes with the items: the parser resets it anyway, and nothing may keep
+    // pointing at a destroyed item.
+    ClearLists();
+    m_selectedItem = nullptr;
+}
+
+void TQVXHTMLData::DiscardItem(TQVXHTMLItem* item) {
+    if (item == nullptr)
+        return;
+    if (item->GetOwner() != this)
+        throw EInvalidOperation(u"The HTML item belongs to another data object");
+    if (m_parsing)
+        throw EInvalidOperation(u"An HTML item cannot be discarded while its data is parsed");
+    Discard(item);
+}
+
+void TQVXHTMLData::Discard(TQVXHTMLItem* item) noexcept {
+    if (item == nullptr)
+        return;
+    if (item->m_inItems)
+        RemoveFromEnd(m_items, item);
+    if (item->m_inControls)
+        RemoveFromEnd(m_controls, item);
+    item->m_inItems = false;
+    item->m_inControls = false;
+    TrackRadio(item);
+    if (m_selectedItem == item)
+        m_selectedItem = nullptr;
+    if (m_activeItem == item)
+        m_activeItem = nullptr;
+    delete item;
+}
+
+void TQVXHTMLData::AppendItem(TQVXHTMLItem* item) {
+    m_items.Put(item);
+    item->m_inItems = true;
+}
+
+void TQVXHTMLData::PrependItem(TQVXHTMLItem* item) {
+    m_items.Prepend(item);
+    item->m_inItems = true;
+}
+
+TQVXHTMLItem* TQVXHTMLData::ExtractItemAt(std::int32_t index) {
+    auto* item = static_cast<TQVXHTMLItem*>(m_items.ExtractByNr(index));
+    if (item != nullptr)
+        item->m_inItems = false;
+    return item;
+}
+
+void TQVXHTMLData::AddControl(TQVXHTMLItem* item) {
+    m_controls.Put(item);
+    item->m_inControls = true;
+    TrackRadio(item);
+}
+
+void TQVXHTMLData::TrackRadio(TQVXHTMLItem* item) noexcept {
+    if (item->m_trackedRadioGroup != 0) {
+        const auto found = m_checkedRadios.find(item->m_trackedRadioGroup);
+        if (found != m_checkedRadios.end())
+            std::erase(found->second, item);
+        item->m_trackedRadioGroup = 0;
+    }
+    const auto* input = dynamic_cast<const TQVXHTMLInputItem*>(item);
+    if (input == nullptr || !item->m_inControls || !input->GetChecked() ||
+        input->GetInputType() != itRadioButton || item->GetTag() == 0)
+        return;
+    try {
+        m_checkedRadios[item->GetTag()].push_back(item);
+        item->m_trackedRadioGroup = item->GetTag();
+    } catch (...) {
+        // Out of memory: the group is then not unchecked through this item, nothing worse.
+    }
+}
+
+void TQVXHTMLData::UncheckGroup(std::int32_t group, const TQVXHTMLItem* except) {
+    const auto found = m_checkedRadios.find(group);
+    if (found == m_checkedRadios.end())
+        return;
+    const std::vector<TQVXHTMLItem*> checked = found->second;
+    for (TQVXHTMLItem* item : checked) {
+        if (item == except)
+            continue;
+        static_cast<TQVXHTMLInputItem*>(item)->m_checked = false;
+        TrackRadio(item);
+    }
+}
+
+void TQVXHTMLData::SetActiveItem(TQVXHTMLInputItem* item) {
+    if (item == m_activeItem)
+        return;
+    m_activeItem = item;
+    if (m_render != nullptr)
+        m_render->Change();
+}
+
+void TQVXHTMLData::SetHTMLTabWidth(std::int32_t value) {
+    if (value < 1)
+        throw EInvalidOperation(u"The tab width must be at least 1 pixel, not " + IntToStr(value));
+    m_htmlTabWidth = value;
+}
+
+void TQVXHTMLData::Layout() {
+    std::int64_t widest = 0;
+    std::int64_t totalHeight = 0;
+    const TQVXBiDynNode* node = m_items.FirstNode();
+    while (node != nullptr) {
+        auto* lineBreak = dynamic_cast<TQVXHTMLBreakItem*>(ItemOf(node));
+        std::int64_t width = 0;
+        std::int32_t maxHeight = 0;
+        std::int32_t maxBaseLine = 0;
+        do {
+            TQVXHTMLItem* item = ItemOf(node);
+            const TQVXHTMLItem* following = node->next ? ItemOf(node->next) : nullptr;
+            item->m_layoutWidth = item->GetWidth();
+            width += item->m_layoutWidth;
+            std::int32_t baseLine = 0;
+            std::int32_t height = item->GetHeight(baseLine, following);
+            if (item->GetItemType() == hitIndent && item->IsAbsolutePosition())
+                width = item->m_layoutWidth;
+            if (item->GetItemType() == hitChar) {
+                if (item->IsSub()) {
+                    baseLine = QVXClampToInt32(static_cast<std::int64_t>(baseLine) + height / 4);
+                    height = QVXClampToInt32(static_cast<std::int64_t>(height) + height / 4);
+                } else if (item->IsSuper()) {
+                    baseLine = QVXClampToInt32(static_cast<std::int64_t>(baseLine) - height / 2);
+                    height = QVXClampToInt32(static_cast<std::int64_t>(height) +
+                                             (2 * static_cast<std::int64_t>(height)) / 3);
+                }
+            }
+            item->m_layoutHeight = height;
+            maxBaseLine = std::max(maxBaseLine, baseLine);
+            maxHeight = std::max(maxHeight, height);
+            node = node->next;
+        } while (node != nullptr && !ItemOf(node)->IsBreak());
+        if (lineBreak != nullptr) {
+            lineBreak->m_layoutHeight = maxHeight;
+            lineBreak->m_layoutWidth =
+                QVXClampToInt32(static_cast<std::int64_t>(lineBreak->GetIndent()) + width);
+            lineBreak->m_baseLine = maxBaseLine;
+            widest = std::max<std::int64_t>(widest, lineBreak->m_layoutWidth);
+            totalHeight += static_cast<std::int64_t>(maxHeight) + m_lineGap;
+        }
+    }
+    m_textSize = {QVXClampToInt32(widest), QVXClampToInt32(totalHeight)};
+}
+
+String TQVXHTMLData::GenerateHTML() const {
+    String html = u"<html>";
+    for (const TQVXHTMLItem* item : Items()) {
+        switch (item->GetItemType()) {
+        case hitChar:
+            html += item->GetText();
+            break;
+        case hitBreak:
+            html += u"<br>\r\n";
+            break;
+        case hitInput:
+        case hitControl:
+            html += item->AsHTML() + u"\r\n";
+            break;
+        case hitVar:
+            html += u"<~~" + item->GetText() + u">";
+            break;
+        default:
+            break;
+        }
+    }
+    html += u"</html>";
+    return html;
+}
+
+} // namespace qvx
