@@ -1,7 +1,7 @@
 // Controls of the platform layer (Windows only).
 //
 //   TModalResult, mr...         what a modal form ends with
-//   TShiftState, KeyboardShiftState, TKeyEvent, TKeyPressEvent   keys as handlers see them
+//   KeyboardShiftState, TKeyEvent, TKeyPressEvent   keys as handlers see them
 //   TControl                    parent, bounds, text, visibility, enabling, font, colour, tag,
 //                               message dispatch
 //   TWinControl                 a control with a window: handle made on demand, children, tab
@@ -19,6 +19,7 @@
 #include <platform/Handles.h>
 #include <platform/Messages.h>
 #include <platform/Sets.h>
+#include <platform/ShiftState.h>
 #include <platform/WindowClass.h>
 
 #include <windows.h>
@@ -47,8 +48,6 @@ constexpr TModalResult mrHelp = 9;
 constexpr TModalResult mrTryAgain = 10;
 constexpr TModalResult mrContinue = 11;
 
-enum TShiftStateMember : unsigned { ssShift, ssAlt, ssCtrl };
-using TShiftState = TSet<TShiftStateMember, std::uint8_t>;
 // The modifier keys held now, as the keyboard state of this thread says.
 TShiftState KeyboardShiftState();
 
