@@ -243,9 +243,8 @@ AnsiString Scramble(const AnsiString& bytes, std::uint16_t key, std::uint16_t mu
         const auto result = static_cast<std::uint8_t>(in ^ (state >> 8));
         out[i] = static_cast<char>(result);
         const std::uint8_t enciphered = encoding ? result : in;
-        state = static_cast<std::uint16_t>((static_cast<std::uint32_t>(state) + enciphered) *
-                                               multiplier +
-                                           addend);
+        state = static_cast<std::uint16_t>(
+            (static_cast<std::uint32_t>(state) + enciphered) * multiplier + addend);
     }
     return out;
 }

@@ -10,8 +10,8 @@ String ComErrorText(HRESULT result, const String& context) {
     const String reason = SystemErrorMessage(static_cast<std::uint32_t>(result));
     wchar_t code[16];
     ::swprintf(code, 16, L"%08X", static_cast<unsigned>(result));
-    text += u" (" + (reason.empty() ? String() : reason + u", ") + u"HRESULT $" +
-            FromWide(code) + u")";
+    text +=
+        u" (" + (reason.empty() ? String() : reason + u", ") + u"HRESULT $" + FromWide(code) + u")";
     return text;
 }
 } // namespace

@@ -22,8 +22,7 @@ constexpr std::int64_t kMSecsPerDay = 86400000;
 constexpr std::int64_t kEpochUnixDays = -25569;
 
 constexpr std::array<const char16_t*, 12> kShortMonthNames = {
-    u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
-    u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+    u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun", u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
 constexpr std::array<const char16_t*, 12> kLongMonthNames = {
     u"January", u"February", u"March",     u"April",   u"May",      u"June",
     u"July",    u"August",   u"September", u"October", u"November", u"December"};

@@ -147,8 +147,7 @@ std::int32_t TCustomIniFile::ReadInteger(const String& section, const String& id
     return TryIniTextToInt(ReadString(section, ident, String()), value) ? value : defaultValue;
 }
 
-void TCustomIniFile::WriteInteger(const String& section, const String& ident,
-                                  std::int32_t value) {
+void TCustomIniFile::WriteInteger(const String& section, const String& ident, std::int32_t value) {
     WriteString(section, ident, IntToStr(value));
 }
 
@@ -160,11 +159,9 @@ void TCustomIniFile::WriteBool(const String& section, const String& ident, bool 
     WriteString(section, ident, value ? u"1" : u"0");
 }
 
-double TCustomIniFile::ReadFloat(const String& section, const String& ident,
-                                 double defaultValue) {
+double TCustomIniFile::ReadFloat(const String& section, const String& ident, double defaultValue) {
     double value = 0;
-    return TryStrToFloat(ReadString(section, ident, String()), value,
-                         TFormatSettings::Invariant())
+    return TryStrToFloat(ReadString(section, ident, String()), value, TFormatSettings::Invariant())
                ? value
                : defaultValue;
 }
@@ -263,12 +260,13 @@ String TMemIniFile::ReadString(const String& section, const String& ident,
 void TMemIniFile::WriteString(const String& section, const String& ident, const String& value) {
     CheckIniText(section, ident, value);
     Section& target = AddSection(section);
-    const String line = ident + u"=" + value;
     const int index = target.Lines.IndexOfName(ident);
+    // A key keeps the spelling it was first written with, as the system's INI files and the
+    // registry keep theirs.
     if (index >= 0)
-        target.Lines.Put(index, line);
+        target.Lines.Put(index, target.Lines.GetName(index) + u"=" + value);
     else
-        target.Lines.Add(line);
+        target.Lines.Add(ident + u"=" + value);
 }
 
 void TMemIniFile::ReadSection(const String& section, TStringList& strings) {

@@ -38,8 +38,7 @@ public:
 
     virtual String ReadString(const String& section, const String& ident,
                               const String& defaultValue) = 0;
-    virtual void WriteString(const String& section, const String& ident,
-                             const String& value) = 0;
+    virtual void WriteString(const String& section, const String& ident, const String& value) = 0;
     virtual std::int32_t ReadInteger(const String& section, const String& ident,
                                      std::int32_t defaultValue);
     virtual void WriteInteger(const String& section, const String& ident, std::int32_t value);

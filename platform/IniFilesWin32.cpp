@@ -66,9 +66,9 @@ bool FitsAnsiCodePage(const String& text) {
     if (text.empty())
         return true;
     BOOL usedDefault = FALSE;
-    const int length = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, AsWide(text),
-                                             static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                             &usedDefault);
+    const int length =
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, AsWide(text),
+                              static_cast<int>(text.size()), nullptr, 0, nullptr, &usedDefault);
     return length > 0 && !usedDefault;
 }
 

@@ -88,8 +88,8 @@ void TPropInfo::SetValue(TObject& object, const TPropValue& value) const {
         // An enumeration holds only its own values; stored data may say anything.
         const auto* ordinal = std::get_if<std::int64_t>(&value);
         if (ordinal && (*ordinal < 0 || *ordinal >= static_cast<std::int64_t>(m_names.size())))
-            throw EPropertyError(u"Value " + IntToStr(*ordinal) + u" is out of range for property " +
-                                 m_name);
+            throw EPropertyError(u"Value " + IntToStr(*ordinal) +
+                                 u" is out of range for property " + m_name);
     }
     m_setter(object, value);
 }
@@ -275,8 +275,7 @@ void SetSetProp(TObject& object, const TPropInfo& prop, StringView members) {
         const String name = Trimmed(StringView(text).substr(start, end - start));
         const int index = MemberIndex(prop, name);
         if (index < 0 || index >= 64)
-            throw EPropertyError(u"Invalid set member '" + name + u"' for property " +
-                                 prop.Name());
+            throw EPropertyError(u"Invalid set member '" + name + u"' for property " + prop.Name());
         mask |= std::uint64_t{1} << index;
         start = end + 1;
     }

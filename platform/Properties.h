@@ -206,7 +206,8 @@ template <typename V> TPropValue ToValue(const V& value) {
     else if constexpr (kind == TTypeKind::tkUString)
         return value;
     else if constexpr (kind == TTypeKind::tkClass)
-        return static_cast<TObject*>(const_cast<std::remove_cv_t<std::remove_pointer_t<V>>*>(value));
+        return static_cast<TObject*>(
+            const_cast<std::remove_cv_t<std::remove_pointer_t<V>>*>(value));
     else if constexpr (kind == TTypeKind::tkMethod)
         return std::monostate{};
     else
@@ -259,8 +260,8 @@ template <typename V> V FromValue(const TPropValue& value) {
 } // namespace properties_detail
 
 namespace properties_detail {
-template <typename V> TPropInfo MakeProp(String name, TPropInfo::Getter getter,
-                                         TPropInfo::Setter setter) {
+template <typename V>
+TPropInfo MakeProp(String name, TPropInfo::Getter getter, TPropInfo::Setter setter) {
     TPropInfo info(std::move(name), KindOf<V>(), std::move(getter), std::move(setter));
     if constexpr (std::is_same_v<V, bool>)
         return std::move(info).Boolean();

@@ -54,9 +54,8 @@ std::optional<TRegValue> QueryValue(HKEY key, const String& name) {
 }
 
 void SetValue(HKEY key, const String& name, DWORD type, const void* data, std::size_t size) {
-    const LSTATUS status = ::RegSetValueExW(key, AsWide(name), 0, type,
-                                            static_cast<const BYTE*>(data),
-                                            static_cast<DWORD>(size));
+    const LSTATUS status = ::RegSetValueExW(
+        key, AsWide(name), 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size));
     if (status != ERROR_SUCCESS)
         RaiseRegistry(u"Failed to set data for '" + name + u"'", status);
 }
@@ -134,11 +133,10 @@ void EnumNames(HKEY key, TNames what, TStringList& strings) {
             std::vector<wchar_t> name((what == TNames::Keys ? maxSubKey : maxValue) + 1);
             for (DWORD index = 0;; ++index) {
                 auto length = static_cast<DWORD>(name.size());
-                status = what == TNames::Keys
-                             ? ::RegEnumKeyExW(key, index, name.data(), &length, nullptr, nullptr,
-                                               nullptr, nullptr)
-                             : ::RegEnumValueW(key, index, name.data(), &length, nullptr, nullptr,
-                                               nullptr, nullptr);
+                status = what == TNames::Keys ? ::RegEnumKeyExW(key, index, name.data(), &length,
+                                                                nullptr, nullptr, nullptr, nullptr)
+                                              : ::RegEnumValueW(key, index, name.data(), &length,
+                                                                nullptr, nullptr, nullptr, nullptr);
                 if (status == ERROR_NO_MORE_ITEMS)
                     break;
                 if (status == ERROR_MORE_DATA) {
@@ -246,9 +244,9 @@ bool TRegistry::OpenKey(const String& key, bool canCreate) {
     TRegKeyHandle opened;
     LSTATUS status = ERROR_SUCCESS;
     if (canCreate && !path.empty())
-        status = ::RegCreateKeyExW(BaseKey(relative), AsWide(path), 0, nullptr,
-                                   REG_OPTION_NON_VOLATILE, m_access, nullptr, opened.Receive(),
-                                   nullptr);
+        status =
+            ::RegCreateKeyExW(BaseKey(relative), AsWide(path), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              m_access, nullptr, opened.Receive(), nullptr);
     else
         status = ::RegOpenKeyExW(BaseKey(relative), AsWide(path), 0, m_access, opened.Receive());
     if (status != ERROR_SUCCESS)
@@ -327,9 +325,8 @@ void TRegistry::GetValueNames(TStringList& strings) {
 }
 
 bool TRegistry::ValueExists(const String& name) {
-    return m_currentKey.Valid() &&
-           ::RegQueryValueExW(m_currentKey.Get(), AsWide(name), nullptr, nullptr, nullptr,
-                              nullptr) == ERROR_SUCCESS;
+    return m_currentKey.Valid() && ::RegQueryValueExW(m_currentKey.Get(), AsWide(name), nullptr,
+                                                      nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 bool TRegistry::DeleteValue(const String& name) {

@@ -107,8 +107,7 @@ public:
 
     String ReadString(const String& section, const String& ident, const String& defaultValue);
     void WriteString(const String& section, const String& ident, const String& value);
-    std::int32_t ReadInteger(const String& section, const String& ident,
-                             std::int32_t defaultValue);
+    std::int32_t ReadInteger(const String& section, const String& ident, std::int32_t defaultValue);
     void WriteInteger(const String& section, const String& ident, std::int32_t value);
     bool ReadBool(const String& section, const String& ident, bool defaultValue);
     void WriteBool(const String& section, const String& ident, bool value);

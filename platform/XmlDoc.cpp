@@ -65,13 +65,13 @@ String HResultText(HRESULT result) {
 
 TComPtr<IXMLDOMDocument2> NewDomDocument() {
     TComPtr<IXMLDOMDocument2> document;
-    HRESULT result = ::CoCreateInstance(kClsidDomDocument60, nullptr, CLSCTX_INPROC_SERVER,
-                                        kIidXmlDomDocument2,
-                                        reinterpret_cast<void**>(document.Receive()));
+    HRESULT result =
+        ::CoCreateInstance(kClsidDomDocument60, nullptr, CLSCTX_INPROC_SERVER, kIidXmlDomDocument2,
+                           reinterpret_cast<void**>(document.Receive()));
     if (FAILED(result))
-        result = ::CoCreateInstance(kClsidDomDocument30, nullptr, CLSCTX_INPROC_SERVER,
-                                    kIidXmlDomDocument2,
-                                    reinterpret_cast<void**>(document.Receive()));
+        result =
+            ::CoCreateInstance(kClsidDomDocument30, nullptr, CLSCTX_INPROC_SERVER,
+                               kIidXmlDomDocument2, reinterpret_cast<void**>(document.Receive()));
     OleCheck(result, u"Cannot create an XML document (MSXML 6.0 or 3.0)");
     // Documents are read whole and as they are: nothing fetched, nothing validated, no
     // whitespace dropped from values.
@@ -126,8 +126,8 @@ bool HasDocumentType(const std::string& bytes) {
     const String text = PrologUnits(bytes);
     std::size_t at = 0;
     for (;;) {
-        while (at < text.size() && (text[at] == u' ' || text[at] == u'\t' || text[at] == u'\r' ||
-                                    text[at] == u'\n'))
+        while (at < text.size() &&
+               (text[at] == u' ' || text[at] == u'\t' || text[at] == u'\r' || text[at] == u'\n'))
             ++at;
         const StringView rest = StringView(text).substr(at);
         if (rest.starts_with(u"<?")) {
@@ -192,8 +192,7 @@ bool IsElementNode(IXMLDOMNode* node) {
 TComPtr<IXMLDOMNode> TextNode(IXMLDOMDocument* document, const String& text) {
     TComPtr<IXMLDOMText> node;
     const TBStr value(text);
-    OleCheck(document->createTextNode(value.Get(), node.Receive()),
-             u"Cannot create an XML text");
+    OleCheck(document->createTextNode(value.Get(), node.Receive()), u"Cannot create an XML text");
     return TComPtr<IXMLDOMNode>::Share(node.Get());
 }
 
@@ -390,9 +389,9 @@ void TXmlDocument::AddXmlDeclaration() {
     TComPtr<IXMLDOMProcessingInstruction> declaration;
     const TBStr target(u"xml");
     const TBStr data(u"version=\"1.0\" encoding=\"UTF-8\"");
-    OleCheck(m_document->createProcessingInstruction(target.Get(), data.Get(),
-                                                     declaration.Receive()),
-             u"Cannot create the XML declaration");
+    OleCheck(
+        m_document->createProcessingInstruction(target.Get(), data.Get(), declaration.Receive()),
+        u"Cannot create the XML declaration");
     TComPtr<IXMLDOMNode> first;
     m_document->get_firstChild(first.Receive());
     InsertBefore(m_document.Get(), declaration.Get(), first.Get());

@@ -187,8 +187,7 @@ public:
     // --- values ---
     String ReadString(const String& section, const String& ident, const String& defaultValue);
     void WriteString(const String& section, const String& ident, const String& value);
-    std::int32_t ReadInteger(const String& section, const String& ident,
-                             std::int32_t defaultValue);
+    std::int32_t ReadInteger(const String& section, const String& ident, std::int32_t defaultValue);
     void WriteInteger(const String& section, const String& ident, std::int32_t value);
     bool ReadBool(const String& section, const String& ident, bool defaultValue);
     void WriteBool(const String& section, const String& ident, bool value);
@@ -221,8 +220,7 @@ public:
     // Up to entries lines, ending at the first missing or empty one.
     void ReadStringsExt(const String& section, const String& identPrefix, TStringList& strings,
                         int entries);
-    void WriteStrings(const String& section, const String& identPrefix,
-                      const TStringList& strings);
+    void WriteStrings(const String& section, const String& identPrefix, const TStringList& strings);
     void ReadStrings(const String& section, const String& identPrefix, TStringList& strings);
     // The name=value lines of strings as keys (never scrambled); lines without a name are left.
     void WriteColorList(const String& section, const TStringList& strings);

@@ -109,14 +109,13 @@ void NamesOf(const std::vector<TXmlNode>& nodes, TStringList& strings) {
     strings.EndUpdate();
 }
 
-constexpr const char16_t* kTargetNames[] = {u"itIniFile", u"itRegistry", u"itAuto",
-                                             u"itMemIniFile", u"itXml"};
-constexpr const char16_t* kRootNames[] = {u"rpClassesRoot", u"rpCurrentUser",
-                                           u"rpLocalMachine", u"rpUsers",
-                                           u"rpCurrentConfig", u"rpDynData"};
+constexpr const char16_t* kTargetNames[] = {u"itIniFile", u"itRegistry", u"itAuto", u"itMemIniFile",
+                                            u"itXml"};
+constexpr const char16_t* kRootNames[] = {u"rpClassesRoot", u"rpCurrentUser",   u"rpLocalMachine",
+                                          u"rpUsers",       u"rpCurrentConfig", u"rpDynData"};
 constexpr const char16_t* kCryptModeNames[] = {u"icmKey", u"icmTextKey", u"icmCustom"};
-constexpr const char16_t* kPrefixNames[] = {u"ppWindows", u"ppSystem", u"ppProgram",
-                                             u"ppFixed",   u"ppAppData", u"ppAppDataLocal"};
+constexpr const char16_t* kPrefixNames[] = {u"ppWindows", u"ppSystem",  u"ppProgram",
+                                            u"ppFixed",   u"ppAppData", u"ppAppDataLocal"};
 
 } // namespace
 
@@ -157,42 +156,38 @@ TQVXRegIniFile::TQVXRegIniFile(HKEY key, bool readOnly, const String& fileName,
 
 // --- TQVXIniCtrl: published properties -------------------------------------------------------
 
-QVX_PUBLISH(TQVXIniCtrl, TQVXCustomComponent,
-            Published(u"Common", &TQVXIniCtrl::GetCommon, &TQVXIniCtrl::SetCommon).Default(true),
-            Published(u"NetUser", &TQVXIniCtrl::GetNetUser, &TQVXIniCtrl::SetNetUser)
-                .Default(false),
-            Published(u"IniFile", &TQVXIniCtrl::GetIniFile, &TQVXIniCtrl::SetIniFile),
-            Published(u"User", &TQVXIniCtrl::GetUser, &TQVXIniCtrl::SetUser),
-            Published(u"IniPrefix", &TQVXIniCtrl::GetIniPrefix, &TQVXIniCtrl::SetIniPrefix)
-                .Names(kPrefixNames)
-                .Default(ppWindows),
-            Published(u"MemIniUtf8", &TQVXIniCtrl::GetMemIniUtf8, &TQVXIniCtrl::SetMemIniUtf8)
-                .Default(false),
-            Published(u"RegRoot", &TQVXIniCtrl::GetRegRoot, &TQVXIniCtrl::SetRegRoot)
-                .Names(kRootNames)
-                .Default(rpCurrentUser),
-            Published(u"RegPath", &TQVXIniCtrl::GetRawRegPath, &TQVXIniCtrl::SetRegPath),
-            Published(u"XmlFile", &TQVXIniCtrl::GetXmlFile, &TQVXIniCtrl::SetXmlFile),
-            Published(u"AlphaCounter", &TQVXIniCtrl::GetAlphaCounter,
-                      &TQVXIniCtrl::SetAlphaCounter)
-                .Default(false),
-            Published(u"MaxEntries", &TQVXIniCtrl::GetMaxEntries, &TQVXIniCtrl::SetMaxEntries)
-                .Default(16),
-            Published(u"Target", &TQVXIniCtrl::GetTarget, &TQVXIniCtrl::SetTarget)
-                .Names(kTargetNames)
-                .Default(itAuto),
-            Published(u"EncKey", &TQVXIniCtrl::GetEncKey, &TQVXIniCtrl::SetEncKey)
-                .Default(kQVXIniDefaultEncKey),
-            Published(u"EncMultiplier", &TQVXIniCtrl::GetEncMultiplier,
-                      &TQVXIniCtrl::SetEncMultiplier)
-                .Default(kQVXKeyedMultiplier),
-            Published(u"EncAddend", &TQVXIniCtrl::GetEncAddend, &TQVXIniCtrl::SetEncAddend)
-                .Default(kQVXKeyedAddend),
-            Published(u"Encoded", &TQVXIniCtrl::GetEncoded, &TQVXIniCtrl::SetEncoded)
-                .Default(false),
-            Published(u"CryptMode", &TQVXIniCtrl::GetCryptMode, &TQVXIniCtrl::SetCryptMode)
-                .Names(kCryptModeNames)
-                .Default(icmKey))
+QVX_PUBLISH(
+    TQVXIniCtrl, TQVXCustomComponent,
+    Published(u"Common", &TQVXIniCtrl::GetCommon, &TQVXIniCtrl::SetCommon).Default(true),
+    Published(u"NetUser", &TQVXIniCtrl::GetNetUser, &TQVXIniCtrl::SetNetUser).Default(false),
+    Published(u"IniFile", &TQVXIniCtrl::GetIniFile, &TQVXIniCtrl::SetIniFile),
+    Published(u"User", &TQVXIniCtrl::GetUser, &TQVXIniCtrl::SetUser),
+    Published(u"IniPrefix", &TQVXIniCtrl::GetIniPrefix, &TQVXIniCtrl::SetIniPrefix)
+        .Names(kPrefixNames)
+        .Default(ppWindows),
+    Published(u"MemIniUtf8", &TQVXIniCtrl::GetMemIniUtf8, &TQVXIniCtrl::SetMemIniUtf8)
+        .Default(false),
+    Published(u"RegRoot", &TQVXIniCtrl::GetRegRoot, &TQVXIniCtrl::SetRegRoot)
+        .Names(kRootNames)
+        .Default(rpCurrentUser),
+    Published(u"RegPath", &TQVXIniCtrl::GetRawRegPath, &TQVXIniCtrl::SetRegPath),
+    Published(u"XmlFile", &TQVXIniCtrl::GetXmlFile, &TQVXIniCtrl::SetXmlFile),
+    Published(u"AlphaCounter", &TQVXIniCtrl::GetAlphaCounter, &TQVXIniCtrl::SetAlphaCounter)
+        .Default(false),
+    Published(u"MaxEntries", &TQVXIniCtrl::GetMaxEntries, &TQVXIniCtrl::SetMaxEntries).Default(16),
+    Published(u"Target", &TQVXIniCtrl::GetTarget, &TQVXIniCtrl::SetTarget)
+        .Names(kTargetNames)
+        .Default(itAuto),
+    Published(u"EncKey", &TQVXIniCtrl::GetEncKey, &TQVXIniCtrl::SetEncKey)
+        .Default(kQVXIniDefaultEncKey),
+    Published(u"EncMultiplier", &TQVXIniCtrl::GetEncMultiplier, &TQVXIniCtrl::SetEncMultiplier)
+        .Default(kQVXKeyedMultiplier),
+    Published(u"EncAddend", &TQVXIniCtrl::GetEncAddend, &TQVXIniCtrl::SetEncAddend)
+        .Default(kQVXKeyedAddend),
+    Published(u"Encoded", &TQVXIniCtrl::GetEncoded, &TQVXIniCtrl::SetEncoded).Default(false),
+    Published(u"CryptMode", &TQVXIniCtrl::GetCryptMode, &TQVXIniCtrl::SetCryptMode)
+        .Names(kCryptModeNames)
+        .Default(icmKey))
 
 // --- TQVXIniCtrl: life and properties --------------------------------------------------------
 
@@ -284,8 +279,7 @@ template <typename Body> decltype(auto) TQVXIniCtrl::WithStorage(bool readOnly, 
     case itMemIniFile:
         return body(MemIni());
     default: {
-        TQVXRegIniFile registry(RegRootKeyOf(m_rootKey), readOnly, GetRegPath(),
-                                m_remoteComputer);
+        TQVXRegIniFile registry(RegRootKeyOf(m_rootKey), readOnly, GetRegPath(), m_remoteComputer);
         return body(registry);
     }
     }
@@ -388,8 +382,8 @@ String TQVXIniCtrl::ReadString(const String& section, const String& ident,
     }
     // The default goes in scrambled, so that a missing key reads back as the default.
     const String storedDefault = Encoded(defaultValue);
-    const String text = WithStorage(
-        true, [&](auto& ini) { return ini.ReadString(mapped, ident, storedDefault); });
+    const String text =
+        WithStorage(true, [&](auto& ini) { return ini.ReadString(mapped, ident, storedDefault); });
     return Decoded(text);
 }
 
@@ -408,8 +402,7 @@ std::int32_t TQVXIniCtrl::ReadInteger(const String& section, const String& ident
     const String mapped = GetSectionName(section);
     if (IsXml()) {
         TXmlNode node;
-        return KeyExistsXml(Xml(), mapped, ident, node) ? XmlInteger(node.GetText())
-                                                        : defaultValue;
+        return KeyExistsXml(Xml(), mapped, ident, node) ? XmlInteger(node.GetText()) : defaultValue;
     }
     return WithStorage(true,
                        [&](auto& ini) { return ini.ReadInteger(mapped, ident, defaultValue); });
@@ -428,8 +421,7 @@ bool TQVXIniCtrl::ReadBool(const String& section, const String& ident, bool defa
     const String mapped = GetSectionName(section);
     if (IsXml()) {
         TXmlNode node;
-        return KeyExistsXml(Xml(), mapped, ident, node) ? XmlBoolean(node.GetText())
-                                                        : defaultValue;
+        return KeyExistsXml(Xml(), mapped, ident, node) ? XmlBoolean(node.GetText()) : defaultValue;
     }
     return WithStorage(true, [&](auto& ini) { return ini.ReadBool(mapped, ident, defaultValue); });
 }
@@ -537,8 +529,7 @@ void TQVXIniCtrl::WritePoint(const String& section, const String& ident, const T
     WriteString(section, ident, PointToStr(value));
 }
 
-TRect TQVXIniCtrl::ReadRect(const String& section, const String& ident,
-                            const TRect& defaultValue) {
+TRect TQVXIniCtrl::ReadRect(const String& section, const String& ident, const TRect& defaultValue) {
     return StrToRect(ReadString(section, ident, RectToStr(defaultValue)));
 }
 
@@ -588,7 +579,7 @@ void TQVXIniCtrl::ReadStringsExt(const String& section, const String& identPrefi
         for (int i = 0; i < entries; ++i) {
             TXmlNode node;
             if (!take(KeyExistsXml(Xml(), mapped, identPrefix + Counter(i), node) ? node.GetText()
-                                                                                   : String()))
+                                                                                  : String()))
                 break;
         }
     } else {
@@ -637,9 +628,8 @@ void TQVXIniCtrl::WriteColorList(const String& section, const TStringList& strin
         return;
     }
     WithStorage(false, [&](auto& ini) {
-        eachNamed([&](const String& name, const String& value) {
-            ini.WriteString(mapped, name, value);
-        });
+        eachNamed(
+            [&](const String& name, const String& value) { ini.WriteString(mapped, name, value); });
     });
 }
 
