@@ -251,10 +251,19 @@ std::string StreamBytes(IStream* stream) {
 
 // --- errors and names ------------------------------------------------------------------------
 
+namespace {
+String ParseErrorText(const String& source, const String& reason, long line, long column) {
+    String text = source + u": " + reason;
+    // Some parsers name no position.
+    if (line > 0)
+        text += u" (line " + IntToStr(line) + u", column " + IntToStr(column) + u")";
+    return text;
+}
+} // namespace
+
 EDOMParseError::EDOMParseError(const String& source, const String& reason, long line, long column)
-    : EXMLDocError(source + u": " + reason + u" (line " + IntToStr(line) + u", column " +
-                   IntToStr(column) + u")"),
-      m_reason(reason), m_line(line), m_column(column) {}
+    : EXMLDocError(ParseErrorText(source, reason, line, column)), m_reason(reason), m_line(line),
+      m_column(column) {}
 
 bool IsXmlName(StringView name) {
     if (name.empty())

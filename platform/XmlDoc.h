@@ -2,7 +2,7 @@
 //
 //   EXMLDocError      a document that cannot be made, read or written; a name or a text that
 //                     an XML document cannot hold; a refused document type declaration
-//   EDOMParseError    a document that is not well-formed: the parser's reason, line, column
+//   EDOMParseError    a document that is not well-formed: the parser's reason and position
 //   IsXmlName         whether a text is an element name (no namespace prefix)
 //   IsXmlText         whether every character of a text may stand in an XML document
 //   TXmlNode          a node of a document (a shared reference; null when empty)
