@@ -109,7 +109,7 @@ struct TBStrTraits : TNullInvalid<BSTR> {
 };
 using TBStrHandle = TOwnedHandle<TBStrTraits>;
 
-// A BSTR made from a String; raises EOutOfMemory-like EOleSysError when the system refuses.
+// A BSTR made from a String; raises EOleSysError (E_OUTOFMEMORY) when the system has no memory.
 class TBStr {
 public:
     TBStr() = default;

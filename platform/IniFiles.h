@@ -70,7 +70,8 @@ private:
     String m_fileName;
 };
 
-// Sections and keys are found case-insensitively. The file form: "[Section]" lines, each
+// Sections and keys are found case-insensitively; a key keeps the spelling it was first written
+// with. The file form: "[Section]" lines, each
 // followed by its name=value lines and an empty line. Reading a file keeps lines as they are
 // (no blanks are trimmed; a header is a line that starts with "[" and ends with "]"), drops
 // empty lines, lines starting with ";" and lines before the first header, and joins the lines

@@ -15,7 +15,9 @@
 //   TQVXIniCtrl           the settings component
 //
 // Scrambling ("Encoded") is obfuscation, not encryption: it keeps casual readers from reading
-// stored values, and anyone with the program recovers them. Keep secrets elsewhere.
+// stored values, and anyone with the program recovers them. Keep secrets elsewhere. icmKey
+// stores the scrambled 8-bit text as it is, which may hold line breaks and control characters
+// that INI and XML files refuse (with an error); icmTextKey stores printable text everywhere.
 #pragma once
 
 #include <platform/IniFiles.h>

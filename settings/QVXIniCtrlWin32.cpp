@@ -391,7 +391,7 @@ void TQVXIniCtrl::WriteString(const String& section, const String& ident, const 
     const String mapped = GetSectionName(section);
     const String stored = Encoded(value);
     if (IsXml()) {
-        FindKeyNode(Xml(), mapped, ident, true).SetText(stored);
+        WriteXmlValue(Xml(), mapped, ident, stored);
         return;
     }
     WithStorage(false, [&](auto& ini) { ini.WriteString(mapped, ident, stored); });
@@ -411,7 +411,7 @@ std::int32_t TQVXIniCtrl::ReadInteger(const String& section, const String& ident
 void TQVXIniCtrl::WriteInteger(const String& section, const String& ident, std::int32_t value) {
     const String mapped = GetSectionName(section);
     if (IsXml()) {
-        FindKeyNode(Xml(), mapped, ident, true).SetText(IntToStr(value));
+        WriteXmlValue(Xml(), mapped, ident, IntToStr(value));
         return;
     }
     WithStorage(false, [&](auto& ini) { ini.WriteInteger(mapped, ident, value); });
@@ -429,7 +429,7 @@ bool TQVXIniCtrl::ReadBool(const String& section, const String& ident, bool defa
 void TQVXIniCtrl::WriteBool(const String& section, const String& ident, bool value) {
     const String mapped = GetSectionName(section);
     if (IsXml()) {
-        FindKeyNode(Xml(), mapped, ident, true).SetText(value ? u"True" : u"False");
+        WriteXmlValue(Xml(), mapped, ident, value ? u"True" : u"False");
         return;
     }
     WithStorage(false, [&](auto& ini) { ini.WriteBool(mapped, ident, value); });
@@ -547,18 +547,27 @@ String TQVXIniCtrl::Counter(int index) const {
 void TQVXIniCtrl::WriteStringsExt(const String& section, const String& identPrefix,
                                   const TStringList& strings, int entries) {
     const String mapped = GetSectionName(section);
-    const int last = std::min(strings.Count(), entries) - 1;
+    // Scrambled (and checked) before the section is erased: a line that cannot be stored
+    // leaves the old list in place.
+    std::vector<String> lines;
+    for (int i = 0; i < std::min(strings.Count(), entries); ++i)
+        lines.push_back(Encoded(strings[i]));
     if (IsXml()) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (!IsXmlName(identPrefix + Counter(static_cast<int>(i))) || !IsXmlText(lines[i]))
+                throw EXMLDocError(u"Line " + IntToStr(static_cast<int>(i)) + u" of \"" +
+                                   identPrefix + u"\" cannot be stored in an XML document");
+        }
         TXmlNode node = FindSectionNode(Xml(), mapped, true);
         ClearSectionNode(node);
-        for (int i = 0; i <= last; ++i)
-            node.AddChildElement(identPrefix + Counter(i)).SetText(Encoded(strings[i]));
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            node.AddChildElement(identPrefix + Counter(static_cast<int>(i))).SetText(lines[i]);
         return;
     }
     WithStorage(false, [&](auto& ini) {
         ini.EraseSection(mapped);
-        for (int i = 0; i <= last; ++i)
-            ini.WriteString(mapped, identPrefix + Counter(i), Encoded(strings[i]));
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            ini.WriteString(mapped, identPrefix + Counter(static_cast<int>(i)), lines[i]);
     });
 }
 
@@ -623,7 +632,7 @@ void TQVXIniCtrl::WriteColorList(const String& section, const TStringList& strin
     };
     if (IsXml()) {
         eachNamed([&](const String& name, const String& value) {
-            FindKeyNode(Xml(), mapped, name, true).SetText(value);
+            WriteXmlValue(Xml(), mapped, name, value);
         });
         return;
     }

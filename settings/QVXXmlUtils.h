@@ -8,6 +8,7 @@
 //   NewIniXmlDocument, LoadIniXmlDocument   a new document (with its root element) or one read
 //                                       from a file (document type declarations refused)
 //   FindSectionNode, FindKeyNode        the section and key elements, found or created
+//   WriteXmlValue                       a key element's text, written whole or not at all
 //   SectionExistsXml, KeyExistsXml, ClearSectionNode
 //   WriteObjectPropsXml, ReadObjectPropsXml   object properties in an XML settings document
 //
@@ -57,6 +58,10 @@ TQVXXmlDocument LoadIniXmlDocument(const String& fileName);
 // document has no document element.
 TXmlNode FindSectionNode(TXmlDocument& doc, const String& section, bool create);
 TXmlNode FindKeyNode(TXmlDocument& doc, const String& section, const String& ident, bool create);
+// The key element, created as needed, gets text as its text. A name or text XML cannot hold
+// raises EXMLDocError before the document changes.
+void WriteXmlValue(TXmlDocument& doc, const String& section, const String& ident,
+                   const String& text);
 bool SectionExistsXml(TXmlDocument& doc, const String& section);
 bool KeyExistsXml(TXmlDocument& doc, const String& section, const String& ident, TXmlNode& node);
 void ClearSectionNode(TXmlNode& node);

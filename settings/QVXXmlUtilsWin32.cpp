@@ -49,6 +49,9 @@ TXmlNode FindSectionNode(TXmlDocument& doc, const String& section, bool create) 
 }
 
 TXmlNode FindKeyNode(TXmlDocument& doc, const String& section, const String& ident, bool create) {
+    // Checked first, so that a bad key name leaves no new section element behind.
+    if (create && !IsXmlName(ident))
+        throw EXMLDocError(u"\"" + ident + u"\" is not a valid XML element name");
     TXmlNode sectionNode = FindSectionNode(doc, section, create);
     if (sectionNode.IsNull())
         return TXmlNode();
@@ -67,6 +70,14 @@ bool KeyExistsXml(TXmlDocument& doc, const String& section, const String& ident,
     return !node.IsNull();
 }
 
+void WriteXmlValue(TXmlDocument& doc, const String& section, const String& ident,
+                   const String& text) {
+    if (!IsXmlText(text))
+        throw EXMLDocError(u"The value of <" + ident +
+                           u"> holds a character that an XML document cannot hold");
+    FindKeyNode(doc, section, ident, true).SetText(text);
+}
+
 void ClearSectionNode(TXmlNode& node) {
     node.ClearChildren();
 }
@@ -83,13 +94,13 @@ void WriteObjectPropsXml(TXmlDocument& doc, const String& section, const TObject
             break;
         }
         case TStoredKind::Ordinal:
-            FindKeyNode(doc, section, prop->Name(), true).SetText(IntToStr(stored.Ordinal));
+            WriteXmlValue(doc, section, prop->Name(), IntToStr(stored.Ordinal));
             break;
         case TStoredKind::Float:
-            FindKeyNode(doc, section, prop->Name(), true).SetText(FloatToStrDot(stored.Float));
+            WriteXmlValue(doc, section, prop->Name(), FloatToStrDot(stored.Float));
             break;
         case TStoredKind::Text:
-            FindKeyNode(doc, section, prop->Name(), true).SetText(stored.Text);
+            WriteXmlValue(doc, section, prop->Name(), stored.Text);
             break;
         }
     }

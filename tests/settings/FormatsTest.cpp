@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "FormatSettingsScope.h"
+
 #include <cmath>
 #include <limits>
 #include <random>
 
 using namespace qvx;
+using qvxtest::FormatSettingsScope;
 
 namespace {
 
@@ -27,18 +30,6 @@ TFormatSettings Settings(char16_t dateSeparator, const String& shortDate, const 
     settings.DecimalSeparator = decimal;
     return settings;
 }
-
-// Replaces the process's format settings for one test.
-class FormatSettingsScope {
-public:
-    explicit FormatSettingsScope(const TFormatSettings& settings) : m_saved(FormatSettings()) {
-        FormatSettings() = settings;
-    }
-    ~FormatSettingsScope() { FormatSettings() = m_saved; }
-
-private:
-    TFormatSettings m_saved;
-};
 
 } // namespace
 

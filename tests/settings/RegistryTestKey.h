@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -17,8 +19,13 @@ struct RawRegValue {
     DWORD Type = REG_NONE;
     std::string Bytes;
 
-    // A string value's text without its terminator.
+    // A string value's text without its terminator; a DWORD value in decimal.
     qvx::String Text() const {
+        if (Type == REG_DWORD && Bytes.size() == 4) {
+            std::int32_t number = 0;
+            std::memcpy(&number, Bytes.data(), 4);
+            return qvx::IntToStr(number);
+        }
         qvx::String text(Bytes.size() / 2, u'\0');
         for (std::size_t i = 0; i < text.size(); ++i)
             text[i] = static_cast<char16_t>(static_cast<unsigned char>(Bytes[2 * i]) |

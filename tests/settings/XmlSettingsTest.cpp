@@ -104,6 +104,12 @@ TEST(XmlSettings, NamesAndTextsXmlCannotHold) {
         EXPECT_THROW(key.SetText(bad), EXMLDocError);
     EXPECT_EQ(key.GetText(), u"kept");
     EXPECT_THROW(doc->SetDocumentElement(u"not valid"), EXMLDocError);
+    // A refused write leaves no new section or key element behind.
+    EXPECT_THROW(WriteXmlValue(*doc, u"New", u"bad name", u"x"), EXMLDocError);
+    EXPECT_THROW(WriteXmlValue(*doc, u"New", u"Key", u"ctl\x01"), EXMLDocError);
+    EXPECT_EQ(ChildNames(doc->DocumentElement()), (std::vector<String>{u"Good"}));
+    WriteXmlValue(*doc, u"New", u"Key", u"fine");
+    EXPECT_EQ(FindKeyNode(*doc, u"New", u"Key", false).GetText(), u"fine");
 }
 
 // A settings file must not make the parser fetch anything: a document type declaration is
