@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FormatSettingsScope.h"
 #include "ScratchFolder.h"
 
 #include <vector>
@@ -100,14 +101,14 @@ TEST(MemIniFile, NumbersReadAsTheStorageReadsThem) {
     ini.WriteString(u"S", u"B", u"yes");
     EXPECT_TRUE(ini.ReadBool(u"S", u"B", true)); // not a number: the default
     // Floats use "." whatever the process's settings say.
-    TFormatSettings saved = FormatSettings();
-    FormatSettings().DecimalSeparator = u',';
+    TFormatSettings comma;
+    comma.DecimalSeparator = u',';
+    const qvxtest::FormatSettingsScope scope(comma);
     ini.WriteFloat(u"S", u"F", 2.5);
     EXPECT_EQ(ini.ReadString(u"S", u"F", u""), u"2.5");
     EXPECT_EQ(ini.ReadFloat(u"S", u"F", 0), 2.5);
     ini.WriteString(u"S", u"F", u"2,5");
     EXPECT_EQ(ini.ReadFloat(u"S", u"F", 9), 9);
-    FormatSettings() = saved;
 }
 
 TEST(MemIniFile, RefusesWhatTheFileFormCannotHold) {

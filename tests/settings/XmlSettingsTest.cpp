@@ -8,6 +8,7 @@
 #include "SampleObjects.h"
 #include "ScratchFolder.h"
 
+#include <thread>
 #include <vector>
 
 using namespace qvx;
@@ -207,4 +208,29 @@ TEST(XmlSettings, ObjectProperties) {
 
     FindKeyNode(*doc, u"Shape", u"Ratio", true).SetText(u"1,5");
     EXPECT_THROW(ReadObjectPropsXml(*doc, u"Shape", back), EConvertError);
+}
+
+TEST(XmlSettings, ComLifetimes) {
+    // A node outlives its document: it keeps the document's object and the thread's COM alive.
+    TXmlNode node;
+    {
+        const TQVXXmlDocument doc = NewIniXmlDocument(u"root");
+        node = FindKeyNode(*doc, u"Main", u"A", true);
+        node.SetText(u"still here");
+    }
+    EXPECT_EQ(node.GetNodeName(), u"A");
+    EXPECT_EQ(node.GetText(), u"still here");
+    // A thread whose program set up a multithreaded apartment uses it as it is.
+    bool worked = false;
+    std::thread other([&] {
+        ASSERT_EQ(::CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+        {
+            const TQVXXmlDocument doc = NewIniXmlDocument(u"root");
+            FindKeyNode(*doc, u"Main", u"A", true).SetText(u"x");
+            worked = doc->SaveToBytes().find("<A>x</A>") != std::string::npos;
+        }
+        ::CoUninitialize();
+    });
+    other.join();
+    EXPECT_TRUE(worked);
 }
