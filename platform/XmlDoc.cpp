@@ -209,12 +209,23 @@ void InsertBefore(IXMLDOMNode* parent, IXMLDOMNode* node, IXMLDOMNode* before) {
 }
 
 // Element-only content one element per line: the whitespace between elements is replaced by
-// a line break and the indentation of the level. Text content (values) is left as it is.
+// a line break and the indentation of the level. Text content (values) and mixed content are
+// left as they are.
 void Indent(IXMLDOMDocument* document, IXMLDOMNode* element, const String& indent) {
     const auto children = Children(element);
     bool hasElements = false;
-    for (const auto& child : children)
-        hasElements = hasElements || IsElementNode(child.Get());
+    for (const auto& child : children) {
+        if (IsElementNode(child.Get())) {
+            hasElements = true;
+            continue;
+        }
+        DOMNodeType type = NODE_INVALID;
+        child->get_nodeType(&type);
+        // Mixed content: its text is data, so its whitespace is left alone.
+        if (type != NODE_COMMENT && type != NODE_PROCESSING_INSTRUCTION &&
+            !IsWhitespaceText(child.Get()))
+            return;
+    }
     if (!hasElements)
         return;
     for (const auto& child : children) {

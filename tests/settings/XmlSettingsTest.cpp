@@ -64,6 +64,9 @@ TEST(XmlSettings, LayoutOfANewDocument) {
     EXPECT_FALSE(KeyExistsXml(*doc, u"Nowhere", u"A", node));
     EXPECT_FALSE(SectionExistsXml(*doc, u"Nowhere"));
     EXPECT_EQ(ChildNames(doc->DocumentElement()), (std::vector<String>{u"Main", u"Other"}));
+    // Mixed content keeps its text when the document is laid out.
+    doc->LoadFromBytes("<root><Main><A>lead <b>bold</b> tail</A></Main></root>", u"test");
+    EXPECT_NE(doc->SaveToBytes().find("<A>lead <b>bold</b> tail</A>"), std::string::npos);
 }
 
 TEST(XmlSettings, TextsSurviveTheFile) {
