@@ -355,8 +355,9 @@ TEST_F(HTMLInteraction, ColoursOfTextRuns) {
 }
 
 TEST_F(HTMLInteraction, ColoursKeepContrastWithTheBackground) {
-    // Lightness of white is 252 (above 160): darken by half; of navy 60: lighten by half.
-    EXPECT_EQ(QVXHTMLAdjustColor(0x808080, clWhite, &FakeRGB), 0x414141);
+    // Lightness of white is 252 (above 160): darken by half (128 - round-half-even(63.5) = 64);
+    // of navy 60: lighten by half.
+    EXPECT_EQ(QVXHTMLAdjustColor(0x808080, clWhite, &FakeRGB), 0x404040);
     EXPECT_EQ(QVXHTMLAdjustColor(0x808080, clNavy, &FakeRGB), 0xC0C0C0);
     EXPECT_EQ(QVXHTMLAdjustColor(clWindowText, clWindow, &FakeRGB), 0x000000);
     EXPECT_EQ(QVXHTMLAdjustColor(clWindowText, clHighlight, &FakeRGB), 0x808080);
@@ -376,7 +377,7 @@ TEST_F(HTMLInteraction, ColoursKeepContrastWithTheBackground) {
     TQVXHTMLPaintColors adjust;
     adjust.AdjustFromColor = clWhite;
     Data().GetItem(2)->SetFontColor(0x808080);
-    EXPECT_EQ(QVXHTMLTextLook(Data(), *Data().GetItem(2), adjust, &FakeRGB).Color, 0x414141);
+    EXPECT_EQ(QVXHTMLTextLook(Data(), *Data().GetItem(2), adjust, &FakeRGB).Color, 0x404040);
 }
 
 TEST_F(HTMLInteraction, ColoursOfListMarks) {
