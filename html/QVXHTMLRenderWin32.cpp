@@ -165,10 +165,13 @@ void TQVXHTMLRender::HookWhenReady() {
     auto* windowed = dynamic_cast<TWinControl*>(m_window->Control);
     if (windowed == nullptr || !windowed->HandleAllocated())
         return;
-    // A window made again after the old one was destroyed is hooked anew.
+    // A window made again after the old one was destroyed is hooked anew; the hook went
+    // inactive when the old window went.
     const HWND handle = windowed->Handle();
-    if (m_window->Hook.GetControl() != handle)
+    if (m_window->Hook.GetControl() != handle) {
         m_window->Hook.SetControl(handle);
+        m_window->Hook.SetActive(true);
+    }
 }
 
 void TQVXHTMLRender::ControlGone() noexcept {
