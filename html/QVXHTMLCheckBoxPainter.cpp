@@ -14,8 +14,11 @@ void TQVXHTMLCheckBoxPainter::PaintTo(TCanvas& canvas, const TRect& r) {
     if (services.ThemesEnabled(ttmPlatform)) {
         services.DrawElement(ttmPlatform, canvas.GetHandle(), ThemedState(), r, nullptr);
     } else if (r.Width() > 0 && r.Height() > 0) {
-        // Drawn off screen first: the frame control paints its whole rectangle.
+        // Drawn off screen over what the canvas shows there: a radio button's frame control
+        // leaves the corners around its circle as they were.
         TMemoryCanvas box(r.Width(), r.Height(), canvas.GetHandle());
+        ::BitBlt(box.GetHandle(), 0, 0, r.Width(), r.Height(), canvas.GetHandle(), r.Left, r.Top,
+                 SRCCOPY);
         RECT frame{0, 0, r.Width(), r.Height()};
         UINT state = item->GetInputType() == itRadioButton ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK;
         if (item->GetChecked())
