@@ -1,12 +1,16 @@
 // Controls hosted in texts (Windows only): made by the control items from their attributes,
 // placed and shown by the painter.
+#include <core/QVXStrings.h>
 #include <html/QVXHTMLAttributes.h>
 #include <html/QVXHTMLControls.h>
 #include <html/QVXHTMLItems.h>
 #include <html/QVXHTMLRender.h>
+#include <platform/Button.h>
 #include <platform/Controls.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace qvx {
 
@@ -16,6 +20,86 @@ const TQVXHTMLControlProperties* PropertiesOf(const String& controlClass) {
     const TQVXHTMLControlClass* registered = QVXHTMLFindControlClass(controlClass);
     return registered != nullptr ? &registered->Properties : nullptr;
 }
+
+// A property that texts may set on a hosted control, by its attribute name.
+template <typename TControlClass> struct TQVXHTMLProperty {
+    const char16_t* Name;
+    void (*Set)(TControlClass& control, StringView value);
+    String (*Get)(const TControlClass& control);
+};
+
+String BoolText(bool value) {
+    return value ? u"True" : u"False";
+}
+
+// The properties every control has.
+template <typename TControlClass>
+const std::vector<TQVXHTMLProperty<TControlClass>> kControlProperties = {
+    {u"caption", [](TControlClass& c, StringView v) { c.SetCaption(String(v)); },
+     [](const TControlClass& c) { return c.GetCaption(); }},
+    {u"height", [](TControlClass& c, StringView v) { c.SetHeight(StrToInt(v)); },
+     [](const TControlClass& c) { return IntToStr(c.GetHeight()); }},
+    {u"width", [](TControlClass& c, StringView v) { c.SetWidth(StrToInt(v)); },
+     [](const TControlClass& c) { return IntToStr(c.GetWidth()); }},
+    {u"enabled", [](TControlClass& c, StringView v) { c.SetEnabled(QVXHTMLStrToBool(v)); },
+     [](const TControlClass& c) { return BoolText(c.GetEnabled()); }},
+    {u"tag", [](TControlClass& c, StringView v) { c.SetTag(StrToInt(v)); },
+     [](const TControlClass& c) { return IntToStr(static_cast<std::int64_t>(c.GetTag())); }},
+};
+
+const std::vector<TQVXHTMLProperty<TButton>> kButtonProperties = {
+    {u"default", [](TButton& c, StringView v) { c.SetDefault(QVXHTMLStrToBool(v)); },
+     [](const TButton& c) { return BoolText(c.GetDefault()); }},
+    {u"cancel", [](TButton& c, StringView v) { c.SetCancel(QVXHTMLStrToBool(v)); },
+     [](const TButton& c) { return BoolText(c.GetCancel()); }},
+};
+
+template <typename TControlClass>
+using TQVXHTMLPropertyTables = std::vector<const std::vector<TQVXHTMLProperty<TControlClass>>*>;
+
+template <typename TControlClass>
+const TQVXHTMLProperty<TControlClass>*
+FindProperty(const TQVXHTMLPropertyTables<TControlClass>& tables, StringView name) {
+    for (const auto* table : tables)
+        for (const auto& property : *table)
+            if (SameText(property.Name, name))
+                return &property;
+    return nullptr;
+}
+
+// The registration of a class from its property tables: only plain values, nothing that
+// reaches further into the program.
+template <typename TControlClass>
+TQVXHTMLControlClass ControlClassOf(TQVXHTMLPropertyTables<TControlClass> tables) {
+    TQVXHTMLControlClass registered;
+    registered.Create = [](TComponent* owner) -> TControl* { return new TControlClass(owner); };
+    registered.Properties.Set = [tables](TControl& control, StringView name, StringView value) {
+        auto* typed = dynamic_cast<TControlClass*>(&control);
+        const auto* property = typed != nullptr ? FindProperty(tables, name) : nullptr;
+        if (property == nullptr)
+            return false;
+        property->Set(*typed, value);
+        return true;
+    };
+    registered.Properties.Get = [tables](TControl& control,
+                                         StringView name) -> std::optional<String> {
+        auto* typed = dynamic_cast<TControlClass*>(&control);
+        const auto* property = typed != nullptr ? FindProperty(tables, name) : nullptr;
+        if (property == nullptr)
+            return std::nullopt;
+        return property->Get(*typed);
+    };
+    return registered;
+}
+
+// The library's control classes that texts may host, given their factories when the unit
+// starts. The edit, check box and radio button join once the platform has them.
+const bool kPlatformControlsRegistered = [] {
+    TQVXHTMLControlClass button =
+        ControlClassOf<TButton>({&kControlProperties<TButton>, &kButtonProperties});
+    QVXHTMLRegisterControlClass(u"TButton", std::move(button.Create), std::move(button.Properties));
+    return true;
+}();
 
 } // namespace
 

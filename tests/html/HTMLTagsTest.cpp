@@ -397,8 +397,15 @@ TEST_F(HTMLTags, ControlsAreLimitedToTheAdmittedClasses) {
     EXPECT_EQ(Parse(u"<control vclclass=TPanel>"), "P CTLTPanel");
     QVXHTMLUnregisterControlClass(u"tpanel");
     EXPECT_EQ(Parse(u"<control vclclass=TPanel>"), "");
-    EXPECT_TRUE(QVXHTMLIsControlClassRegistered(u"TButton"));
-    EXPECT_EQ(QVXHTMLFindControlFactory(u"TButton"), nullptr); // admitted, no factory yet
+    for (const char16_t* name : {u"TEdit", u"TButton", u"TCheckBox", u"TRadioButton"})
+        EXPECT_TRUE(QVXHTMLIsControlClassRegistered(name)) << U8(name);
+#ifdef _WIN32
+    EXPECT_NE(QVXHTMLFindControlFactory(u"TButton"), nullptr);
+#else
+    EXPECT_EQ(QVXHTMLFindControlFactory(u"TButton"), nullptr) << "no controls without windows";
+#endif
+    // Admitted before the platform has the class: its tags give placeholders.
+    EXPECT_EQ(QVXHTMLFindControlFactory(u"TEdit"), nullptr);
 }
 
 TEST_F(HTMLTags, Variables) {
