@@ -332,6 +332,17 @@ TEST_F(HTMLWindow, AHostedButtonIsMadeHiddenAndShownWhereTheTextPlacesIt) {
     EXPECT_FALSE(alive);
 }
 
+TEST_F(HTMLWindow, AValueAHostedControlCannotTakeIsSkipped) {
+    Show(u"<control vclclass=TButton tag=abc caption=Go enabled=0 onclick=x parent=y>");
+    ASSERT_EQ(Label->ControlCount(), 1);
+    auto* button = dynamic_cast<TButton*>(Label->GetControl(0));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetTag(), 0) << "not a number";
+    EXPECT_EQ(ToUtf8(button->GetCaption()), "Go") << "the others still apply";
+    EXPECT_FALSE(button->GetEnabled());
+    EXPECT_EQ(button->GetParent(), Label) << "no attribute reaches beyond plain values";
+}
+
 TEST_F(HTMLWindow, OnlyRegisteredClassesAreHosted) {
     Show(u"<control vclclass=TForm width=30 height=20> <control vclclass=TWinControl>");
     EXPECT_EQ(Label->ControlCount(), 0);
