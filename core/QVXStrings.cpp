@@ -234,7 +234,8 @@ std::int32_t HexStrToIntDef(StringView s, std::int32_t defaultValue) {
 }
 
 namespace {
-AnsiString Scramble(const AnsiString& bytes, std::uint16_t key, bool encoding) {
+AnsiString Scramble(const AnsiString& bytes, std::uint16_t key, std::uint16_t multiplier,
+                    std::uint16_t addend, bool encoding) {
     AnsiString out(bytes.size(), '\0');
     std::uint16_t state = key;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -242,20 +243,29 @@ AnsiString Scramble(const AnsiString& bytes, std::uint16_t key, bool encoding) {
         const auto result = static_cast<std::uint8_t>(in ^ (state >> 8));
         out[i] = static_cast<char>(result);
         const std::uint8_t enciphered = encoding ? result : in;
-        state = static_cast<std::uint16_t>((static_cast<std::uint32_t>(state) + enciphered) *
-                                               kQVXKeyedMultiplier +
-                                           kQVXKeyedAddend);
+        state = static_cast<std::uint16_t>(
+            (static_cast<std::uint32_t>(state) + enciphered) * multiplier + addend);
     }
     return out;
 }
 } // namespace
 
 String EncodeKeyed(StringView s, std::uint16_t key) {
-    return FromAnsi(Scramble(ToAnsi(s), key, true));
+    return EncodeKeyed(s, key, kQVXKeyedMultiplier, kQVXKeyedAddend);
 }
 
 String DecodeKeyed(StringView s, std::uint16_t key) {
-    return FromAnsi(Scramble(ToAnsi(s), key, false));
+    return DecodeKeyed(s, key, kQVXKeyedMultiplier, kQVXKeyedAddend);
+}
+
+String EncodeKeyed(StringView s, std::uint16_t key, std::uint16_t multiplier,
+                   std::uint16_t addend) {
+    return FromAnsi(Scramble(ToAnsi(s), key, multiplier, addend, true));
+}
+
+String DecodeKeyed(StringView s, std::uint16_t key, std::uint16_t multiplier,
+                   std::uint16_t addend) {
+    return FromAnsi(Scramble(ToAnsi(s), key, multiplier, addend, false));
 }
 
 String EncodePrintable(StringView s) {

@@ -76,6 +76,10 @@ constexpr std::uint16_t kQVXKeyedMultiplier = 0x9E37;
 constexpr std::uint16_t kQVXKeyedAddend = 0x3A5D;
 String EncodeKeyed(StringView s, std::uint16_t key);
 String DecodeKeyed(StringView s, std::uint16_t key);
+// The same with the state's multiplier and addend given (the settings component keeps them as
+// settings; the two above use kQVXKeyedMultiplier and kQVXKeyedAddend).
+String EncodeKeyed(StringView s, std::uint16_t key, std::uint16_t multiplier, std::uint16_t addend);
+String DecodeKeyed(StringView s, std::uint16_t key, std::uint16_t multiplier, std::uint16_t addend);
 
 // "n:" followed by the 8-bit form of s (n bytes, padded with spaces to whole groups of three;
 // the empty text gives one group of two spaces and a zero byte) in groups of four characters

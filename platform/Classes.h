@@ -1,6 +1,6 @@
 // The object model the library's classes stand on.
 //
-//   TObject            root with a class name
+//   TObject            root with a class name and its published properties
 //   TPersistent        assignable objects: Assign / AssignTo, "Cannot assign a X to a Y"
 //   TComponent         components with an owner that frees what it owns, names, free
 //                      notification, and an alive token
@@ -25,6 +25,8 @@ namespace qvx {
         return #Name;                                                                              \
     }
 
+class TPublishedClass;
+
 class TObject {
 public:
     TObject() = default;
@@ -32,6 +34,8 @@ public:
     TObject& operator=(const TObject&) = delete;
     virtual ~TObject() = default;
     virtual const char* ClassName() const noexcept { return "TObject"; }
+    // The properties the object's class publishes (platform/Properties.h); null for none.
+    virtual const TPublishedClass* PublishedClass() const noexcept { return nullptr; }
 };
 
 class TPersistent : public TObject {

@@ -1,0 +1,396 @@
+#include <platform/IniFiles.h>
+
+#include <platform/Formats.h>
+#include <platform/Streams.h>
+
+#include <algorithm>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
+namespace qvx {
+
+namespace {
+
+bool FileExists(const String& fileName) {
+#ifdef _WIN32
+    const DWORD attributes = ::GetFileAttributesW(AsWide(fileName));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+#else
+    struct stat info {};
+    return ::stat(ToUtf8(fileName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+#endif
+}
+
+} // namespace
+
+bool TryIniTextToInt(StringView s, std::int32_t& value) {
+    std::size_t i = 0;
+    std::size_t end = s.size();
+    while (i < end && s[i] == u' ')
+        ++i;
+    while (end > i && s[end - 1] == u' ')
+        --end;
+    bool negative = false;
+    if (i < end && (s[i] == u'-' || s[i] == u'+'))
+        negative = s[i++] == u'-';
+    unsigned base = 10;
+    if (i < end && s[i] == u'$') {
+        base = 16;
+        ++i;
+    } else if (end - i > 2 && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i == end)
+        return false;
+    std::uint64_t magnitude = 0;
+    for (; i < end; ++i) {
+        const char16_t c = s[i];
+        unsigned digit = 0;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        else
+            return false;
+        magnitude = magnitude * base + digit;
+        if (magnitude > 0xFFFFFFFFu)
+            return false;
+    }
+    if (base == 10) {
+        const std::uint64_t limit = negative ? 0x80000000u : 0x7FFFFFFFu;
+        if (magnitude > limit)
+            return false;
+        value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
+                         : static_cast<std::int32_t>(magnitude);
+        return true;
+    }
+    const auto bits = static_cast<std::uint32_t>(magnitude);
+    value = static_cast<std::int32_t>(negative ? 0u - bits : bits);
+    return true;
+}
+
+namespace {
+
+bool HasLineBreakOrNul(StringView s) {
+    return s.find_first_of(StringView(u"\r\n\0", 3)) != StringView::npos;
+}
+
+std::string EncodeText(const String& text, TTextEncoding encoding, const String& fileName) {
+    switch (encoding) {
+    case TTextEncoding::Utf8:
+        return "\xEF\xBB\xBF" + ToUtf8(text);
+    case TTextEncoding::Utf16LE: {
+        std::string bytes = "\xFF\xFE";
+        bytes.reserve(2 + text.size() * 2);
+        for (const char16_t unit : text) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>(unit >> 8);
+        }
+        return bytes;
+    }
+    case TTextEncoding::Ansi:
+        break;
+    }
+    const AnsiString bytes = ToAnsi(text);
+    // The code page stands in "?" for what it lacks: refuse rather than lose the text.
+    if (FromAnsi(bytes) != text)
+        throw EIniFileException(u"\"" + fileName +
+                                u"\" is written in the ANSI code page, which cannot hold every "
+                                u"character of its content");
+    return bytes;
+}
+
+String DecodeText(const std::string& bytes, TTextEncoding encoding) {
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        return FromUtf8(std::string_view(bytes).substr(3));
+    const bool utf16 = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+    if (utf16 || encoding == TTextEncoding::Utf16LE) {
+        String text;
+        const std::size_t start = utf16 ? 2 : 0;
+        text.reserve((bytes.size() - start) / 2);
+        for (std::size_t i = start; i + 1 < bytes.size(); i += 2)
+            text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                          (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        return text;
+    }
+    return encoding == TTextEncoding::Utf8 ? FromUtf8(bytes) : FromAnsi(bytes);
+}
+
+} // namespace
+
+void CheckIniText(const String& section, const String& ident, const String& value) {
+    if (HasLineBreakOrNul(section))
+        throw EIniFileException(u"The section name \"" + section +
+                                u"\" holds a line break, which an INI file cannot store");
+    if (HasLineBreakOrNul(ident) || ident.find(u'=') != String::npos ||
+        (!ident.empty() && (ident.front() == u'[' || ident.front() == u';')))
+        throw EIniFileException(u"The key name \"" + ident +
+                                u"\" cannot be stored in an INI file (it holds \"=\" or a line "
+                                u"break, or starts with \"[\" or \";\")");
+    if (HasLineBreakOrNul(value))
+        throw EIniFileException(u"The value of \"" + ident +
+                                u"\" holds a line break, which an INI file cannot store");
+}
+
+// --- TCustomIniFile --------------------------------------------------------------------------
+
+std::int32_t TCustomIniFile::ReadInteger(const String& section, const String& ident,
+                                         std::int32_t defaultValue) {
+    std::int32_t value = 0;
+    return TryIniTextToInt(ReadString(section, ident, String()), value) ? value : defaultValue;
+}
+
+void TCustomIniFile::WriteInteger(const String& section, const String& ident, std::int32_t value) {
+    WriteString(section, ident, IntToStr(value));
+}
+
+bool TCustomIniFile::ReadBool(const String& section, const String& ident, bool defaultValue) {
+    return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
+}
+
+void TCustomIniFile::WriteBool(const String& section, const String& ident, bool value) {
+    WriteString(section, ident, value ? u"1" : u"0");
+}
+
+double TCustomIniFile::ReadFloat(const String& section, const String& ident, double defaultValue) {
+    double value = 0;
+    return TryStrToFloat(ReadString(section, ident, String()), value, TFormatSettings::Invariant())
+               ? value
+               : defaultValue;
+}
+
+void TCustomIniFile::WriteFloat(const String& section, const String& ident, double value) {
+    WriteString(section, ident, FloatToStr(value, TFormatSettings::Invariant()));
+}
+
+void TCustomIniFile::ReadSectionValues(const String& section, TStringList& strings) {
+    TStringList keys;
+    ReadSection(section, keys);
+    strings.BeginUpdate();
+    try {
+        strings.Clear();
+        for (int i = 0; i < keys.Count(); ++i)
+            strings.Add(keys[i] + u"=" + ReadString(section, keys[i], String()));
+    } catch (...) {
+        strings.EndUpdate();
+        throw;
+    }
+    strings.EndUpdate();
+}
+
+bool TCustomIniFile::SectionExists(const String& section) {
+    TStringList sections;
+    ReadSections(sections);
+    return sections.IndexOf(section) >= 0;
+}
+
+bool TCustomIniFile::ValueExists(const String& section, const String& ident) {
+    TStringList keys;
+    ReadSection(section, keys);
+    return keys.IndexOf(ident) >= 0;
+}
+
+// --- TMemIniFile -----------------------------------------------------------------------------
+
+TMemIniFile::TMemIniFile(const String& fileName, TTextEncoding encoding)
+    : TCustomIniFile(fileName), m_encoding(encoding) {
+    LoadValues();
+}
+
+TMemIniFile::Section* TMemIniFile::FindSection(StringView name) {
+    for (auto& section : m_sections) {
+        if (SameText(section->Name, name))
+            return section.get();
+    }
+    return nullptr;
+}
+
+const TMemIniFile::Section* TMemIniFile::FindSection(StringView name) const {
+    for (const auto& section : m_sections) {
+        if (SameText(section->Name, name))
+            return section.get();
+    }
+    return nullptr;
+}
+
+TMemIniFile::Section& TMemIniFile::AddSection(const String& name) {
+    if (Section* existing = FindSection(name))
+        return *existing;
+    auto section = std::make_unique<Section>();
+    section->Name = name;
+    m_sections.push_back(std::move(section));
+    return *m_sections.back();
+}
+
+void TMemIniFile::LoadValues() {
+    if (GetFileName().empty() || !FileExists(GetFileName())) {
+        Clear();
+        return;
+    }
+    TFileStream file(GetFileName(), fmOpenRead);
+    std::string bytes;
+    char chunk[16384];
+    for (;;) {
+        const std::int64_t got = file.Read(chunk, sizeof chunk);
+        if (got <= 0)
+            break;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    TStringList lines;
+    lines.SetText(DecodeText(bytes, m_encoding));
+    SetStrings(lines);
+}
+
+String TMemIniFile::ReadString(const String& section, const String& ident,
+                               const String& defaultValue) {
+    const Section* found = FindSection(section);
+    if (!found)
+        return defaultValue;
+    const int index = found->Lines.IndexOfName(ident);
+    return index >= 0 ? found->Lines.GetValueFromIndex(index) : defaultValue;
+}
+
+void TMemIniFile::WriteString(const String& section, const String& ident, const String& value) {
+    CheckIniText(section, ident, value);
+    Section& target = AddSection(section);
+    const int index = target.Lines.IndexOfName(ident);
+    // A key keeps the spelling it was first written with, as the system's INI files and the
+    // registry keep theirs.
+    if (index >= 0)
+        target.Lines.Put(index, target.Lines.GetName(index) + u"=" + value);
+    else
+        target.Lines.Add(ident + u"=" + value);
+}
+
+void TMemIniFile::ReadSection(const String& section, TStringList& strings) {
+    strings.BeginUpdate();
+    try {
+        strings.Clear();
+        if (const Section* found = FindSection(section)) {
+            for (int i = 0; i < found->Lines.Count(); ++i) {
+                // Lines without "=" are not keys.
+                if (found->Lines[i].find(u'=') != String::npos)
+                    strings.Add(found->Lines.GetName(i));
+            }
+        }
+    } catch (...) {
+        strings.EndUpdate();
+        throw;
+    }
+    strings.EndUpdate();
+}
+
+void TMemIniFile::ReadSections(TStringList& strings) {
+    strings.BeginUpdate();
+    try {
+        strings.Clear();
+        for (const auto& section : m_sections)
+            strings.Add(section->Name);
+    } catch (...) {
+        strings.EndUpdate();
+        throw;
+    }
+    strings.EndUpdate();
+}
+
+void TMemIniFile::ReadSectionValues(const String& section, TStringList& strings) {
+    strings.BeginUpdate();
+    try {
+        strings.Clear();
+        if (const Section* found = FindSection(section))
+            strings.AddStrings(found->Lines);
+    } catch (...) {
+        strings.EndUpdate();
+        throw;
+    }
+    strings.EndUpdate();
+}
+
+void TMemIniFile::EraseSection(const String& section) {
+    auto it = std::find_if(m_sections.begin(), m_sections.end(), [&](const auto& candidate) {
+        return SameText(candidate->Name, section);
+    });
+    if (it != m_sections.end())
+        m_sections.erase(it);
+}
+
+void TMemIniFile::DeleteKey(const String& section, const String& ident) {
+    if (Section* found = FindSection(section)) {
+        const int index = found->Lines.IndexOfName(ident);
+        if (index >= 0)
+            found->Lines.Delete(index);
+    }
+}
+
+void TMemIniFile::UpdateFile() {
+    TStringList lines;
+    GetStrings(lines);
+    // Encoded first, so that a text the encoding cannot hold leaves the file untouched.
+    const std::string bytes = EncodeText(lines.GetText(), m_encoding, GetFileName());
+    TFileStream file(GetFileName(), fmCreate);
+    file.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
+bool TMemIniFile::SectionExists(const String& section) {
+    return FindSection(section) != nullptr;
+}
+
+bool TMemIniFile::ValueExists(const String& section, const String& ident) {
+    const Section* found = FindSection(section);
+    return found && found->Lines.IndexOfName(ident) >= 0;
+}
+
+void TMemIniFile::Clear() {
+    m_sections.clear();
+}
+
+void TMemIniFile::GetStrings(TStringList& list) const {
+    list.BeginUpdate();
+    try {
+        list.Clear();
+        for (const auto& section : m_sections) {
+            list.Add(u"[" + section->Name + u"]");
+            list.AddStrings(section->Lines);
+            list.Add(String());
+        }
+    } catch (...) {
+        list.EndUpdate();
+        throw;
+    }
+    list.EndUpdate();
+}
+
+void TMemIniFile::SetStrings(const TStringList& list) {
+    std::vector<std::unique_ptr<Section>> previous;
+    previous.swap(m_sections);
+    try {
+        Section* current = nullptr;
+        for (int i = 0; i < list.Count(); ++i) {
+            const String& line = list[i];
+            if (line.empty() || line.front() == u';')
+                continue;
+            if (line.front() == u'[' && line.back() == u']' && line.size() >= 2)
+                current = &AddSection(line.substr(1, line.size() - 2));
+            else if (current)
+                current->Lines.Add(line);
+        }
+    } catch (...) {
+        m_sections.swap(previous);
+        throw;
+    }
+}
+
+void TMemIniFile::Rename(const String& fileName, bool reload) {
+    SetFileNameValue(fileName);
+    if (reload)
+        LoadValues();
+}
+
+} // namespace qvx
