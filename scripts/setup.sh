@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
   cmake make g++ clang libclang-rt-14-dev zlib1g-dev liblz4-dev miscfiles
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
-  wine wine64 xvfb x11-utils xdotool imagemagick fonts-wine
+  wine wine64 xvfb x11-utils xdotool imagemagick fonts-wine libstb-dev
 )
 if qvx_can_run_i386; then
   packages+=(wine32:i386)

@@ -43,7 +43,8 @@ using TLog = std::vector<std::string>;
 // A non-windowed control that fills itself with its colour and records what reaches it.
 class TProbe : public TGraphicControl {
 public:
-    TProbe(TComponent* owner, const char16_t* name, TLog& log) : TGraphicControl(owner), m_log(log) {
+    TProbe(TComponent* owner, const char16_t* name, TLog& log)
+        : TGraphicControl(owner), m_log(log) {
         SetName(name);
         SetColor(clRed);
     }
@@ -94,9 +95,7 @@ private:
 // A self-painting windowed control that records what reaches it.
 class TPainted : public TCustomControl {
 public:
-    TPainted(TComponent* owner, TLog& log) : TCustomControl(owner), m_log(log) {
-        SetColor(clLime);
-    }
+    TPainted(TComponent* owner, TLog& log) : TCustomControl(owner), m_log(log) { SetColor(clLime); }
     int Paints = 0;
     bool FillInPaint = true;
     using TCustomControl::SetControlStyle;
@@ -419,9 +418,9 @@ TEST_F(Controls, OpaqueControlIsNotErasedFirst) {
     control->HandleNeeded();
     auto erase = [&] {
         auto bitmap = test::MakeBitmap(40, 30, clFuchsia);
-        const LRESULT result = ::SendMessageW(
-            control->Handle(), WM_ERASEBKGND,
-            reinterpret_cast<WPARAM>(bitmap->GetCanvas().GetHandle()), 0);
+        const LRESULT result =
+            ::SendMessageW(control->Handle(), WM_ERASEBKGND,
+                           reinterpret_cast<WPARAM>(bitmap->GetCanvas().GetHandle()), 0);
         bitmap->FreeCanvasContext();
         EXPECT_EQ(result, 1);
         return test::PixelsOf(*bitmap)[0];
@@ -597,11 +596,11 @@ TEST_F(Controls, LabelDrawsPlainTextWhereItsLayoutSays) {
     label->SetLayout(tlBottom);
     const auto bottom = inkRows();
     EXPECT_GT(bottom.first, 40);
-    EXPECT_LT(bottom.last, 60);
+    EXPECT_LT(bottom.second, 60);
     label->SetLayout(tlCenter);
     const auto centre = inkRows();
     EXPECT_GT(centre.first, top.first + 15);
-    EXPECT_LT(centre.last, bottom.last - 15);
+    EXPECT_LT(centre.second, bottom.second - 15);
     // The border moves top-laid text down and right.
     label->SetLayout(tlTop);
     label->SetBorderWidth(10);
