@@ -2,6 +2,8 @@
 
 #include <platform/Exceptions.h>
 
+#include <algorithm>
+
 namespace qvx {
 
 const TMessageMap& TCustomLabel::ClassMessageMap() {
@@ -64,7 +66,7 @@ void TCustomLabel::SetShowAccelChar(bool show) {
 void TCustomLabel::SetBorderWidth(int width) {
     if (width < 0)
         throw EInvalidOperation(u"A label's border width cannot be negative (" + IntToStr(width) +
-                               u")");
+                                u")");
     if (width == m_borderWidth)
         return;
     m_borderWidth = width;
@@ -122,7 +124,9 @@ void TCustomLabel::AdjustBounds() {
         return;
     // Measured on the screen, which has the resolution the label is shown at.
     TWindowDC screen(nullptr);
+    // Wrapped text has the width inside the border: the border is added back below.
     TRect r = GetClientRect();
+    r.Right = std::max(r.Left, r.Right - 2 * m_borderWidth);
     {
         TCanvas canvas(screen);
         canvas.SetFont(GetFont());

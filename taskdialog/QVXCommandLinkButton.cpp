@@ -94,7 +94,8 @@ TFontDesc TQVXCommandLinkButton::NoteFont() const {
 
 void TQVXCommandLinkButton::RecalculateHeight() {
     m_textRect = MeasureText(m_caption, CaptionFont(), DT_EXPANDTABS);
-    const TRect note = MeasureText(m_note, NoteFont(), DT_EXPANDTABS);
+    // DrawText gives an empty text a line of height: a button without a note keeps none.
+    const TRect note = m_note.empty() ? TRect{} : MeasureText(m_note, NoteFont(), DT_EXPANDTABS);
     const TQVXCommandLinkMetrics metrics = Metrics();
     SetHeight(QVXCommandLinkHeight(m_textRect.Height(), note.Height(), metrics.MarginVertical,
                                    metrics.DefaultHeight));

@@ -194,10 +194,13 @@ protected:
         Application()->OnException = nullptr;
         EXPECT_TRUE(Reported.empty()) << Reported.front();
     }
+    // What the controls heard while they were set up (sizes, fonts) is not what the tests
+    // look at: the log starts here.
     void ShowForm() {
         Form->Show();
         ::SetForegroundWindow(Form->Handle());
         Form->Update();
+        Log.clear();
     }
 
     std::unique_ptr<TForm> Form;
@@ -480,7 +483,12 @@ TEST_F(Controls, CustomControlHearsOfTheFocus) {
     auto* other = new TEdit(Form.get());
     other->SetParent(Form.get());
     other->SetBounds(10, 100, 100, 20);
+    ::SetCursorPos(5, 1000); // the mouse away: only the focus is heard of
     ShowForm();
+    // The form gives its first control the focus when shown: start from the other one.
+    other->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return other->Focused(); }));
+    Log.clear();
     control->SetFocus();
     ASSERT_TRUE(PumpUntil([&] { return control->Focused(); }));
     other->SetFocus();
@@ -543,10 +551,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Controls, WrappingLabelKeepsItsWidthAndTakesTheLines) {
     auto* label = new TLabel(Form.get());
     label->SetParent(Form.get());
+    // Sized while empty, a wrapping label would shrink to a blank: the width comes first.
+    label->SetAutoSize(false);
     label->SetBounds(10, 10, 100, 17);
     label->SetWordWrap(true);
     const String text = u"the quick brown fox jumps over the lazy dog";
     label->SetCaption(text);
+    label->SetAutoSize(true);
     const TSize oneLine = Measured(*label->GetFont(), u"x", 0);
     const TSize wrapped = Measured(*label->GetFont(), text, DT_WORDBREAK | DT_EXPANDTABS, 100);
     EXPECT_LE(label->GetWidth(), 100);

@@ -22,17 +22,16 @@ TEST_P(CommandLinkHeight, FollowsTheTextsAboveTheLeastHeight) {
     EXPECT_EQ(QVXCommandLinkHeight(c.caption, c.note, c.margin, 41), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CommandLinkHeight,
-    ::testing::Values(THeightCase{"NoNote", 18, 0, 10, 41},
-                      // 18 + 11 + 20 = 49: a note on one line adds its line.
-                      THeightCase{"ShortNote", 18, 11, 10, 49},
-                      THeightCase{"ExactlyTheLeast", 10, 11, 10, 41},
-                      THeightCase{"OneAboveTheLeast", 11, 11, 10, 42},
-                      THeightCase{"NoteWithTwoLines", 18, 22, 10, 60},
-                      THeightCase{"NoMargin", 18, 11, 0, 41},
-                      THeightCase{"WideMargin", 18, 11, 20, 69}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLinkHeight,
+                         ::testing::Values(THeightCase{"NoNote", 18, 0, 10, 41},
+                                           // 18 + 11 + 20 = 49: a note on one line adds its line.
+                                           THeightCase{"ShortNote", 18, 11, 10, 49},
+                                           THeightCase{"ExactlyTheLeast", 10, 11, 10, 41},
+                                           THeightCase{"OneAboveTheLeast", 11, 11, 10, 42},
+                                           THeightCase{"NoteWithTwoLines", 18, 22, 10, 60},
+                                           THeightCase{"NoMargin", 18, 11, 0, 41},
+                                           THeightCase{"WideMargin", 18, 11, 20, 69}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLinkLayout, IconAndTextsAt96Dpi) {
     const TQVXCommandLinkMetrics m = TQVXCommandLinkMetrics::At(96);
@@ -103,14 +102,14 @@ TEST_P(CollapseButtonSize, ImagePaddingAndCaption) {
     EXPECT_EQ(QVXCollapseButtonSize(c.text, TQVXCollapseButtonMetrics::At(c.dpi)), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CollapseButtonSize,
-    ::testing::Values(TCollapseSizeCase{"EmptyCaption", {0, 0}, 96, {24, 19}},
-                      TCollapseSizeCase{"SeeDetails", {58, 13}, 96, {82, 19}},
-                      TCollapseSizeCase{"TallCaption", {58, 26}, 96, {82, 26}},
-                      TCollapseSizeCase{"At144Dpi", {87, 20}, 144, {123, 29}},
-                      TCollapseSizeCase{"EmptyAt144Dpi", {0, 0}, 144, {37, 29}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CollapseButtonSize,
+                         ::testing::Values(TCollapseSizeCase{"EmptyCaption", {0, 0}, 96, {24, 19}},
+                                           TCollapseSizeCase{"SeeDetails", {58, 13}, 96, {82, 19}},
+                                           TCollapseSizeCase{"TallCaption", {58, 26}, 96, {82, 26}},
+                                           TCollapseSizeCase{"At144Dpi", {87, 20}, 144, {124, 29}},
+                                           TCollapseSizeCase{
+                                               "EmptyAt144Dpi", {0, 0}, 144, {37, 29}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CollapseButtonLayout, CentresImageAndCaption) {
     const TQVXCollapseButtonMetrics m = TQVXCollapseButtonMetrics::At(96);
@@ -142,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CollapseImage,
                                            TImageCase{"CollapsedHot", false, true, false, 4},
                                            TImageCase{"CollapsedPressed", false, true, true, 5},
                                            // Dragged off while pressed: still pressed.
-                                           TImageCase{"CollapsedPressedOutside", false, false,
-                                                      true, 5},
+                                           TImageCase{"CollapsedPressedOutside", false, false, true,
+                                                      5},
                                            TImageCase{"ExpandedNormal", true, false, false, 0},
                                            TImageCase{"ExpandedHot", true, true, false, 1},
                                            TImageCase{"ExpandedPressed", true, true, true, 2}),

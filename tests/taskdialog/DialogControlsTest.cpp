@@ -112,6 +112,16 @@ protected:
         };
         return button;
     }
+    // The focus to a control outside the pictures: no focus rectangle in them.
+    void Unfocus() {
+        if (!m_focusSink) {
+            m_focusSink = new TQVXCommandLinkButton(Form.get());
+            m_focusSink->SetParent(Form.get());
+            m_focusSink->SetBounds(10, 250, 100, 41);
+        }
+        m_focusSink->SetFocus();
+        PumpUntil([&] { return m_focusSink->Focused(); });
+    }
     static constexpr TColor Rgb(int r, int g, int b) {
         return static_cast<TColor>(r | (g << 8) | (b << 16));
     }
@@ -119,6 +129,9 @@ protected:
     std::unique_ptr<TForm> Form;
     TLog Log;
     std::vector<std::string> Reported;
+
+private:
+    TQVXCommandLinkButton* m_focusSink = nullptr;
 };
 
 // --- command link: size rule ---------------------------------------------------------------
@@ -377,6 +390,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, CommandLinkAccelerator,
 TEST_F(DialogControls, CommandLinkAcceleratorMarksTheCharacterHandled) {
     NewCommandLink(u"&Save");
     NewCommandLink(u"No accelerator && none")->SetTop(100);
+    ShowForm();
     EXPECT_EQ(Form->Perform(CM_DIALOGCHAR, u's', 0), 1);
     EXPECT_EQ(Log, (TLog{"click"}));
     // Characters that are no accelerator are left to others.
@@ -553,6 +567,7 @@ TEST_F(DialogControls, CommandLinkPictures) {
     auto* button = NewCommandLink(u"&Save the document", u"Keeps every change you made");
     button->SetShowIcon(true);
     ShowForm();
+    Unfocus();
     EXPECT_TRUE(test::MatchesGolden(test::PaintedPicture(*button), "commandlink-normal"));
     Drive(*button, TStep::Enter);
     EXPECT_TRUE(test::MatchesGolden(test::PaintedPicture(*button), "commandlink-hot"));
@@ -565,15 +580,19 @@ TEST_F(DialogControls, CommandLinkPictures) {
     button->SetEnabled(true);
     button->SetIsDefault(true);
     button->SetIsElevationButton(true);
-    Form->SetActiveControl(nullptr); // no focus rectangle in the picture
-    ::SetFocus(Form->Handle());
+    Unfocus();
     EXPECT_TRUE(test::MatchesGolden(test::PaintedPicture(*button), "commandlink-default-shield"));
+    // With the focus, a dotted rectangle inside the frame.
+    button->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return button->Focused(); }));
+    EXPECT_TRUE(test::MatchesGolden(test::PaintedPicture(*button), "commandlink-focused"));
 }
 
 TEST_F(DialogControls, CollapseButtonPictures) {
     auto* button = NewCollapseButton();
     button->OnClick = nullptr;
     ShowForm();
+    Unfocus();
     for (bool expanded : {false, true}) {
         button->SetChecked(expanded);
         const std::string state = expanded ? "expanded" : "collapsed";
