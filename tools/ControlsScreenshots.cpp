@@ -64,6 +64,14 @@ void Away(TWinControl& control) {
     Application()->ProcessMessages();
 }
 
+// A control outside the pictures that takes the focus, so that none shows a focus rectangle.
+TWinControl* g_focusSink = nullptr;
+
+void Unfocus() {
+    g_focusSink->SetFocus();
+    Application()->ProcessMessages();
+}
+
 void CommandLinks(TForm& form) {
     auto* button = new TQVXCommandLinkButton(&form);
     button->SetParent(&form);
@@ -82,9 +90,10 @@ void CommandLinks(TForm& form) {
     Save(*button, u"commandlink-disabled");
     button->SetEnabled(true);
     button->SetIsDefault(true);
-    ::SetFocus(form.Handle()); // no focus rectangle
+    Unfocus();
     Save(*button, u"commandlink-default");
-    button->SetIsDefault(false);
+    button->SetIsDefault(false); // which makes it the active control again
+    Unfocus();
     button->SetIsElevationButton(true);
     Save(*button, u"commandlink-elevated");
     button->SetIsElevationButton(false);
@@ -139,10 +148,15 @@ int main(int argc, char** argv) {
         Application()->Initialize();
         TForm form(nullptr);
         form.SetBorderStyle(bsNone);
-        form.SetBounds(50, 50, 400, 200);
+        form.SetBounds(50, 50, 400, 360);
         form.SetColor(clWindow);
+        auto* sink = new TQVXCommandLinkButton(&form);
+        sink->SetParent(&form);
+        sink->SetBounds(10, 300, 100, 41);
+        g_focusSink = sink;
         form.Show();
         form.Update();
+        Unfocus();
         CommandLinks(form);
         CollapseButtons(form);
         ProgressBars(form);
