@@ -118,6 +118,9 @@ bool TApplication::PreProcessMessage(MSG& msg) {
     // it through its window procedure.
     if (msg.hwnd != root && form->PreviewKey(msg))
         return true;
+    // Accelerators of the library's own controls, before the system's for its buttons.
+    if ((msg.message == WM_CHAR || msg.message == WM_SYSCHAR) && form->DialogChar(msg))
+        return true;
     // Tab, Enter, Escape and mnemonics, as in a dialog.
     return ::IsDialogMessageW(root, &msg) != FALSE;
 }

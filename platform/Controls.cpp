@@ -1,10 +1,14 @@
 #include <platform/Controls.h>
 
+#include <platform/Canvas.h>
+#include <platform/Dpi.h>
 #include <platform/Forms.h>
 #include <platform/WinError.h>
+#include <platform/WindowDpi.h>
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 namespace qvx {
 
@@ -49,6 +53,113 @@ TWindowClass& ControlWindowClass() {
 
 } // namespace
 
+TShiftState MouseShiftState(WPARAM keys) {
+    TShiftState state;
+    if (keys & MK_SHIFT)
+        state = state + ssShift;
+    if (keys & MK_CONTROL)
+        state = state + ssCtrl;
+    if (::GetKeyState(VK_MENU) < 0)
+        state = state + ssAlt;
+    if (keys & MK_LBUTTON)
+        state = state + ssLeft;
+    if (keys & MK_RBUTTON)
+        state = state + ssRight;
+    if (keys & MK_MBUTTON)
+        state = state + ssMiddle;
+    return state;
+}
+
+HCURSOR CursorHandle(TCursor cursor) {
+    LPCWSTR id = IDC_ARROW;
+    switch (cursor) {
+    case crDefault:
+    case crNone:
+        return nullptr;
+    case crCross:
+        id = IDC_CROSS;
+        break;
+    case crIBeam:
+        id = IDC_IBEAM;
+        break;
+    case crSizeNESW:
+        id = IDC_SIZENESW;
+        break;
+    case crSizeNS:
+        id = IDC_SIZENS;
+        break;
+    case crSizeNWSE:
+        id = IDC_SIZENWSE;
+        break;
+    case crSizeWE:
+        id = IDC_SIZEWE;
+        break;
+    case crUpArrow:
+        id = IDC_UPARROW;
+        break;
+    case crHourGlass:
+        id = IDC_WAIT;
+        break;
+    case crNo:
+        id = IDC_NO;
+        break;
+    case crAppStart:
+        id = IDC_APPSTARTING;
+        break;
+    case crHelp:
+        id = IDC_HELP;
+        break;
+    case crHandPoint:
+        id = IDC_HAND;
+        break;
+    case crSizeAll:
+        id = IDC_SIZEALL;
+        break;
+    default:
+        break;
+    }
+    return ::LoadCursorW(nullptr, id);
+}
+
+namespace {
+
+// Gives a variable a value for the length of a scope.
+template <typename T> class TScopedValue {
+public:
+    TScopedValue(T& slot, T value) : m_slot(slot), m_old(std::exchange(slot, value)) {}
+    TScopedValue(const TScopedValue&) = delete;
+    TScopedValue& operator=(const TScopedValue&) = delete;
+    ~TScopedValue() { m_slot = m_old; }
+
+private:
+    T& m_slot;
+    T m_old;
+};
+
+// What m_bufferDC holds while BeginPaint erases for a double-buffered paint.
+HDC const SkipErase = reinterpret_cast<HDC>(static_cast<INT_PTR>(-1));
+
+bool IsMouseMessage(UINT msg) {
+    return msg >= WM_MOUSEFIRST && msg <= WM_MBUTTONDBLCLK && msg != WM_MOUSEWHEEL;
+}
+
+TMouseButton ButtonOf(UINT msg) {
+    switch (msg) {
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+        return mbRight;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+        return mbMiddle;
+    default:
+        return mbLeft;
+    }
+}
+
+} // namespace
+
 TShiftState KeyboardShiftState() {
     TShiftState state;
     if (::GetKeyState(VK_SHIFT) < 0)
@@ -67,11 +178,24 @@ const TMessageMap& TControl::ClassMessageMap() {
         nullptr, {
                      QVX_MESSAGE(CM_PARENTFONTCHANGED, TControl, CMParentFontChanged),
                      QVX_MESSAGE(CM_PARENTCOLORCHANGED, TControl, CMParentColorChanged),
+                     QVX_MESSAGE(WM_LBUTTONDOWN, TControl, WMButtonDown),
+                     QVX_MESSAGE(WM_LBUTTONDBLCLK, TControl, WMButtonDown),
+                     QVX_MESSAGE(WM_RBUTTONDOWN, TControl, WMButtonDown),
+                     QVX_MESSAGE(WM_RBUTTONDBLCLK, TControl, WMButtonDown),
+                     QVX_MESSAGE(WM_MBUTTONDOWN, TControl, WMButtonDown),
+                     QVX_MESSAGE(WM_MBUTTONDBLCLK, TControl, WMButtonDown),
+                     QVX_MESSAGE(WM_LBUTTONUP, TControl, WMButtonUp),
+                     QVX_MESSAGE(WM_RBUTTONUP, TControl, WMButtonUp),
+                     QVX_MESSAGE(WM_MBUTTONUP, TControl, WMButtonUp),
+                     QVX_MESSAGE(WM_MOUSEMOVE, TControl, WMMouseMove),
+                     QVX_MESSAGE(CM_MOUSEENTER, TControl, CMMouseEnter),
+                     QVX_MESSAGE(CM_MOUSELEAVE, TControl, CMMouseLeave),
                  });
     return map;
 }
 
-TControl::TControl(TComponent* owner) : TComponent(owner), m_font(std::make_unique<TFont>()) {
+TControl::TControl(TComponent* owner)
+    : TComponent(owner), m_currentPPI(SystemDpi()), m_font(std::make_unique<TFont>()) {
     m_font->OnChange = MakeMethod<TNotifyEvent>(this, &TControl::FontChanged);
 }
 
@@ -101,11 +225,12 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 void TControl::UpdateBoundsFields(int left, int top, int width, int height) {
     if (left == m_left && top == m_top && width == m_width && height == m_height)
         return;
+    const TRect old = GetBoundsRect();
     m_left = left;
     m_top = top;
     m_width = width;
     m_height = height;
-    BoundsChanged();
+    BoundsChanged(old);
 }
 
 void TControl::SetText(const String& text) {
@@ -208,6 +333,170 @@ void TControl::Click() {
     OnClick.Fire(this);
 }
 
+void TControl::Repaint() {
+    Invalidate();
+    if (m_parent)
+        m_parent->Update();
+}
+
+void TControl::SetCursor(TCursor cursor) {
+    if (cursor == m_cursor)
+        return;
+    m_cursor = cursor;
+    if (!m_mouseInControl)
+        return;
+    // The system asks again only when the mouse moves: show it now.
+    TCursor shown = cursor;
+    for (const TControl* c = this; shown == crDefault && c; c = c->m_parent)
+        shown = c->m_cursor;
+    ::SetCursor(CursorHandle(shown == crDefault ? crArrow : shown));
+}
+
+bool TControl::GetMouseCapture() const {
+    if (auto* windowed = dynamic_cast<const TWinControl*>(this))
+        return windowed->HandleAllocated() && ::GetCapture() == windowed->m_handle.Get();
+    return m_parent && m_parent->m_captureControl == this;
+}
+
+void TControl::SetMouseCapture(bool capture) {
+    if (auto* windowed = dynamic_cast<TWinControl*>(this)) {
+        if (capture)
+            ::SetCapture(windowed->Handle());
+        else if (windowed->HandleAllocated() && ::GetCapture() == windowed->m_handle.Get())
+            ::ReleaseCapture();
+        return;
+    }
+    // A control without a window has the mouse through its parent's window.
+    if (!m_parent)
+        return;
+    if (capture) {
+        m_parent->m_captureControl = this;
+        ::SetCapture(m_parent->Handle());
+    } else if (m_parent->m_captureControl == this) {
+        m_parent->m_captureControl = nullptr;
+        if (m_parent->HandleAllocated() && ::GetCapture() == m_parent->m_handle.Get())
+            ::ReleaseCapture();
+    }
+}
+
+void TControl::ScaleForPPI(int ppi) {
+    if (ppi <= 0 || ppi == m_currentPPI)
+        return;
+    const int old = m_currentPPI;
+    m_currentPPI = ppi;
+    ChangeScale(ppi, old);
+}
+
+int TControl::ScaleValue(int value) const {
+    return Scale(value, m_currentPPI);
+}
+
+void TControl::ChangeScale(int multiplier, int divisor) {
+    ScaleFont(multiplier, divisor);
+    SetBounds(MulDivRound(m_left, multiplier, divisor), MulDivRound(m_top, multiplier, divisor),
+              MulDivRound(m_width, multiplier, divisor),
+              MulDivRound(m_height, multiplier, divisor));
+}
+
+void TControl::ScaleFont(int multiplier, int divisor) {
+    // A parent's font is scaled with the parent and reaches the child from there.
+    if (m_parentFont)
+        return;
+    m_font->SetPixelsPerInch(MulDivRound(m_font->GetPixelsPerInch(), multiplier, divisor));
+    m_font->SetHeight(MulDivRound(m_font->GetHeight(), multiplier, divisor));
+}
+
+TPoint TControl::ClientToParent(TPoint point) const {
+    if (auto* windowed = dynamic_cast<const TWinControl*>(this);
+        windowed && windowed->HandleAllocated() && m_parent && m_parent->HandleAllocated()) {
+        POINT p{point.X, point.Y};
+        ::MapWindowPoints(windowed->m_handle, m_parent->m_handle, &p, 1);
+        return {p.x, p.y};
+    }
+    return {point.X + m_left, point.Y + m_top};
+}
+
+TPoint TControl::ClientToScreen(TPoint point) const {
+    if (auto* windowed = dynamic_cast<const TWinControl*>(this);
+        windowed && windowed->HandleAllocated()) {
+        POINT p{point.X, point.Y};
+        ::ClientToScreen(windowed->m_handle, &p);
+        return {p.x, p.y};
+    }
+    const TPoint inParent = ClientToParent(point);
+    return m_parent ? m_parent->ClientToScreen(inParent) : inParent;
+}
+
+TPoint TControl::ScreenToClient(TPoint point) const {
+    const TPoint origin = ClientToScreen({0, 0});
+    return {point.X - origin.X, point.Y - origin.Y};
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    OnMouseDown.Fire(this, button, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    OnMouseUp.Fire(this, button, shift, x, y);
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+    OnMouseMove.Fire(this, shift, x, y);
+}
+
+void TControl::WMButtonDown(TMessage& message) {
+    // The class's own handling first: a system control presses itself.
+    DefaultHandler(message);
+    const TWMMouse mouse(message);
+    const TMouseButton button = ButtonOf(message.Msg);
+    TShiftState shift = MouseShiftState(mouse.Keys);
+    if (message.Msg == WM_LBUTTONDBLCLK || message.Msg == WM_RBUTTONDBLCLK ||
+        message.Msg == WM_MBUTTONDBLCLK)
+        shift = shift + ssDouble;
+    if (m_controlStyle.Contains(csCaptureMouse))
+        SetMouseCapture(true);
+    if (button == mbLeft && m_controlStyle.Contains(csClickEvents))
+        m_clicked = true;
+    MouseDown(button, shift, mouse.X, mouse.Y);
+}
+
+void TControl::WMButtonUp(TMessage& message) {
+    DefaultHandler(message);
+    const TWMMouse mouse(message);
+    const TMouseButton button = ButtonOf(message.Msg);
+    const TShiftState shift = MouseShiftState(mouse.Keys);
+    // Taken before the capture goes: losing it cancels a click.
+    const bool clicked = button == mbLeft && std::exchange(m_clicked, false);
+    if (m_controlStyle.Contains(csCaptureMouse))
+        SetMouseCapture(false);
+    if (clicked) {
+        const TRect client = GetClientRect();
+        if (mouse.X >= client.Left && mouse.X < client.Right && mouse.Y >= client.Top &&
+            mouse.Y < client.Bottom) {
+            // A click may free the control (a dialog that closes with it).
+            const TAliveToken alive = AliveToken();
+            Click();
+            if (!alive)
+                return;
+        }
+    }
+    MouseUp(button, shift, mouse.X, mouse.Y);
+}
+
+void TControl::WMMouseMove(TMessage& message) {
+    DefaultHandler(message);
+    const TWMMouse mouse(message);
+    MouseMove(MouseShiftState(mouse.Keys), mouse.X, mouse.Y);
+}
+
+void TControl::CMMouseEnter(TMessage&) {
+    OnMouseEnter.Fire(this);
+}
+
+void TControl::CMMouseLeave(TMessage&) {
+    OnMouseLeave.Fire(this);
+}
+
 // --- TWinControl -----------------------------------------------------------------------------
 
 const TMessageMap& TWinControl::ClassMessageMap() {
@@ -233,6 +522,13 @@ const TMessageMap& TWinControl::ClassMessageMap() {
             QVX_MESSAGE(CM_VISIBLECHANGED, TWinControl, CMVisibleChanged),
             QVX_MESSAGE(CM_FONTCHANGED, TWinControl, CMFontChanged),
             QVX_MESSAGE(CM_COLORCHANGED, TWinControl, CMColorChanged),
+            QVX_MESSAGE(CM_DIALOGCHAR, TWinControl, CMDialogChar),
+            QVX_MESSAGE(WM_PAINT, TWinControl, WMPaint),
+            QVX_MESSAGE(WM_ERASEBKGND, TWinControl, WMEraseBkgnd),
+            QVX_MESSAGE(WM_PRINTCLIENT, TWinControl, WMPrintClient),
+            QVX_MESSAGE(WM_SETCURSOR, TWinControl, WMSetCursor),
+            QVX_MESSAGE(WM_MOUSELEAVE, TWinControl, WMMouseLeave),
+            QVX_MESSAGE(WM_CAPTURECHANGED, TWinControl, WMCaptureChanged),
         });
     return map;
 }
@@ -388,6 +684,7 @@ void TWinControl::InsertControl(TControl* control) {
         m_tabList.push_back(windowed);
     control->Perform(CM_PARENTFONTCHANGED);
     control->Perform(CM_PARENTCOLORCHANGED);
+    control->ScaleForPPI(GetCurrentPPI());
     if (windowed && HandleAllocated()) {
         windowed->CreateHandle();
         UpdateZOrder();
@@ -395,6 +692,13 @@ void TWinControl::InsertControl(TControl* control) {
 }
 
 void TWinControl::RemoveControl(TControl* control) {
+    if (m_mouseControl == control)
+        m_mouseControl = nullptr;
+    if (m_captureControl == control) {
+        m_captureControl = nullptr;
+        if (HandleAllocated() && ::GetCapture() == m_handle.Get())
+            ::ReleaseCapture();
+    }
     if (TCustomForm* form = GetParentForm(this)) {
         for (TControl* c = form->m_activeControl; c; c = c->GetParent())
             if (c == control) {
@@ -527,12 +831,295 @@ String TWinControl::GetText() const {
 
 void TWinControl::Invalidate() {
     if (HandleAllocated())
-        ::InvalidateRect(m_handle, nullptr, TRUE);
+        ::InvalidateRect(m_handle, nullptr, !GetControlStyle().Contains(csOpaque));
+}
+
+void TWinControl::InvalidateRect(const TRect& r, bool erase) {
+    if (!HandleAllocated())
+        return;
+    const RECT rc{r.Left, r.Top, r.Right, r.Bottom};
+    ::InvalidateRect(m_handle, &rc, erase);
 }
 
 void TWinControl::Update() {
     if (HandleAllocated())
         ::UpdateWindow(m_handle);
+}
+
+void TWinControl::Repaint() {
+    Invalidate();
+    Update();
+}
+
+void TWinControl::ChangeScale(int multiplier, int divisor) {
+    TControl::ChangeScale(multiplier, divisor);
+    ScaleChildren();
+}
+
+void TWinControl::ScaleChildren() {
+    for (TControl* child : std::vector<TControl*>(m_controls))
+        child->ScaleForPPI(GetCurrentPPI());
+}
+
+bool TWinControl::OwnWindowClass() const noexcept {
+    return m_defWndProc == &::DefWindowProcW;
+}
+
+TControl* TWinControl::ControlAtPos(TPoint point) const {
+    for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it) {
+        TControl* control = *it;
+        if (dynamic_cast<TWinControl*>(control) || !control->GetVisible() ||
+            !control->GetEnabled())
+            continue;
+        const TRect b = control->GetBoundsRect();
+        if (point.X >= b.Left && point.X < b.Right && point.Y >= b.Top && point.Y < b.Bottom)
+            return control;
+    }
+    return nullptr;
+}
+
+void TWinControl::PaintControls(HDC dc) {
+    RECT clip{};
+    if (::GetClipBox(dc, &clip) == ERROR)
+        return;
+    for (TControl* control : std::vector<TControl*>(m_controls)) {
+        if (dynamic_cast<TWinControl*>(control) || !control->GetVisible())
+            continue;
+        const TRect b = control->GetBoundsRect();
+        if (b.Width() <= 0 || b.Height() <= 0 || b.Right <= clip.left || b.Left >= clip.right ||
+            b.Bottom <= clip.top || b.Top >= clip.bottom)
+            continue;
+        TSavedDC saved(dc);
+        ::OffsetViewportOrgEx(dc, b.Left, b.Top, nullptr);
+        ::IntersectClipRect(dc, 0, 0, b.Width(), b.Height());
+        control->PaintGraphic(dc);
+    }
+}
+
+void TWinControl::PaintTo(HDC dc, int x, int y) {
+    HWND window = Handle();
+    TSavedDC saved(dc);
+    ::OffsetViewportOrgEx(dc, x, y, nullptr);
+    if (!OwnWindowClass()) {
+        ::SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(dc),
+                       PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+        return;
+    }
+    PaintNonClient(dc);
+    RECT frame{};
+    ::GetWindowRect(window, &frame);
+    POINT origin{0, 0};
+    ::ClientToScreen(window, &origin);
+    const TRect client = GetClientRect();
+    ::OffsetViewportOrgEx(dc, origin.x - frame.left, origin.y - frame.top, nullptr);
+    ::IntersectClipRect(dc, 0, 0, client.Width(), client.Height());
+    {
+        // This DC's erasing paints, double buffered or not.
+        TScopedValue<HDC> erasing(m_bufferDC, dc);
+        Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc));
+        PaintWindow(dc);
+        PaintControls(dc);
+    }
+    // The tab list starts with the topmost window: paint from the bottom up.
+    for (auto it = m_tabList.rbegin(); it != m_tabList.rend(); ++it) {
+        TWinControl* child = *it;
+        if (child->GetVisible())
+            child->PaintTo(dc, child->GetLeft(), child->GetTop());
+    }
+}
+
+void TWinControl::WndProc(TMessage& message) {
+    if (IsMouseMessage(message.Msg) && HandleAllocated()) {
+        const TAliveToken alive = AliveToken();
+        if (message.Msg == WM_MOUSEMOVE) {
+            const TWMMouse mouse(message);
+            const TRect client = GetClientRect();
+            const bool inside = mouse.X >= 0 && mouse.Y >= 0 && mouse.X < client.Right &&
+                                mouse.Y < client.Bottom;
+            if (inside && !MouseInControl()) {
+                m_mouseInControl = true;
+                TrackMouseLeave();
+                Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(this));
+            } else if (!inside && MouseInControl()) {
+                // Outside while the mouse is captured: the system tells no leaving then.
+                UpdateMouseControl(nullptr);
+                if (!alive)
+                    return;
+                m_mouseInControl = false;
+                Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(this));
+            }
+            if (!alive)
+                return;
+            UpdateMouseControl(inside ? ControlAtPos({mouse.X, mouse.Y}) : nullptr);
+            if (!alive)
+                return;
+        }
+        if (RouteMouseToChild(message))
+            return;
+    }
+    TControl::WndProc(message);
+}
+
+void TWinControl::TrackMouseLeave() {
+    TRACKMOUSEEVENT track{};
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = m_handle.Get();
+    m_trackingLeave = ::TrackMouseEvent(&track) != FALSE;
+}
+
+void TWinControl::UpdateMouseControl(TControl* control) {
+    if (control == m_mouseControl)
+        return;
+    TControl* old = std::exchange(m_mouseControl, control);
+    const TAliveToken alive = AliveToken();
+    if (old) {
+        old->m_mouseInControl = false;
+        old->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(old));
+        if (!alive)
+            return;
+    }
+    // The leaving control's handler may have changed things.
+    if (control && m_mouseControl == control) {
+        control->m_mouseInControl = true;
+        control->Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(control));
+    }
+}
+
+bool TWinControl::RouteMouseToChild(TMessage& message) {
+    const TWMMouse mouse(message);
+    TControl* target = m_captureControl;
+    if (!target)
+        target = ControlAtPos({mouse.X, mouse.Y});
+    if (!target)
+        return false;
+    TMessage routed{message.Msg, message.WParam,
+                    TWMMouse::Pack(mouse.X - target->GetLeft(), mouse.Y - target->GetTop()), 0};
+    target->WndProc(routed);
+    message.Result = routed.Result;
+    return true;
+}
+
+void TWinControl::WMMouseLeave(TMessage& message) {
+    m_trackingLeave = false;
+    const TAliveToken alive = AliveToken();
+    if (MouseInControl()) {
+        UpdateMouseControl(nullptr);
+        if (!alive)
+            return;
+        m_mouseInControl = false;
+        Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(this));
+        if (!alive)
+            return;
+    }
+    DefaultHandler(message);
+}
+
+void TWinControl::WMCaptureChanged(TMessage& message) {
+    // Whoever had the mouse captured loses a click in progress.
+    if (m_captureControl) {
+        m_captureControl->m_clicked = false;
+        m_captureControl = nullptr;
+    }
+    m_clicked = false;
+    DefaultHandler(message);
+}
+
+void TWinControl::WMSetCursor(TMessage& message) {
+    const TWMSetCursor setCursor(message);
+    if (setCursor.CursorWnd == m_handle.Get() && setCursor.HitTest == HTCLIENT) {
+        POINT p{};
+        ::GetCursorPos(&p);
+        ::ScreenToClient(m_handle, &p);
+        TControl* child = m_captureControl ? m_captureControl : ControlAtPos({p.x, p.y});
+        TCursor cursor = child ? child->GetCursor() : crDefault;
+        if (cursor == crDefault)
+            cursor = GetCursor();
+        if (cursor != crDefault) {
+            ::SetCursor(CursorHandle(cursor));
+            message.Result = TRUE;
+            return;
+        }
+    }
+    DefaultHandler(message);
+}
+
+void TWinControl::WMPaint(TMessage& message) {
+    if (!OwnWindowClass()) {
+        DefaultHandler(message);
+        return;
+    }
+    // Double buffered, the background is painted into the buffer, not by BeginPaint.
+    TScopedValue<HDC> erasing(m_bufferDC, m_doubleBuffered ? SkipErase : nullptr);
+    TPaintDC paint(m_handle);
+    const RECT& r = paint.Paint().rcPaint;
+    const TRect area{r.left, r.top, r.right, r.bottom};
+    if (area.Width() <= 0 || area.Height() <= 0)
+        return;
+    if (m_doubleBuffered) {
+        TDoubleBuffer buffer(paint, area);
+        HDC dc = buffer.Canvas().GetHandle();
+        m_bufferDC = dc;
+        Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc));
+        PaintWindow(dc);
+        PaintControls(dc);
+        buffer.Flush();
+    } else {
+        m_bufferDC = nullptr;
+        PaintWindow(paint);
+        PaintControls(paint);
+    }
+    message.Result = 0;
+}
+
+void TWinControl::WMEraseBkgnd(TMessage& message) {
+    if (!OwnWindowClass()) {
+        DefaultHandler(message);
+        return;
+    }
+    HDC dc = reinterpret_cast<HDC>(message.WParam);
+    message.Result = 1;
+    // A double-buffered paint erases its buffer; the erasing BeginPaint asks for is skipped.
+    if (m_bufferDC == SkipErase)
+        return;
+    EraseBackground(dc);
+}
+
+void TWinControl::EraseBackground(HDC dc) {
+    if (GetControlStyle().Contains(csOpaque))
+        return;
+    RECT r{};
+    ::GetClientRect(m_handle, &r);
+    ::FillRect(dc, &r, GetBrush());
+}
+
+void TWinControl::WMPrintClient(TMessage& message) {
+    if (!OwnWindowClass()) {
+        DefaultHandler(message);
+        return;
+    }
+    // A child asks for the background behind it (DrawThemeParentBackground), or a picture of
+    // the window is being made.
+    HDC dc = reinterpret_cast<HDC>(message.WParam);
+    TScopedValue<HDC> erasing(m_bufferDC, dc);
+    if (message.LParam & PRF_ERASEBKGND)
+        Perform(WM_ERASEBKGND, message.WParam);
+    PaintWindow(dc);
+    PaintControls(dc);
+    message.Result = 0;
+}
+
+void TWinControl::CMDialogChar(TMessage& message) {
+    // Every control of the form may take it; the first one that does ends the search.
+    const TAliveToken alive = AliveToken();
+    for (TControl* child : std::vector<TControl*>(m_controls)) {
+        const LRESULT result = child->Perform(CM_DIALOGCHAR, message.WParam, message.LParam);
+        if (result != 0 || !alive) {
+            message.Result = result;
+            return;
+        }
+    }
+    message.Result = 0;
 }
 
 void TWinControl::BringToFront() {

@@ -1,15 +1,22 @@
 // Controls of the platform layer (Windows only).
 //
 //   TModalResult, mr...         what a modal form ends with
-//   KeyboardShiftState, TKeyEvent, TKeyPressEvent   keys as handlers see them
+//   KeyboardShiftState, TKeyEvent, TKeyPressEvent   keys as handlers see them (TShiftState is
+//                               in ShiftState.h)
+//   TMouseButton, TMouseEvent, TMouseMoveEvent                    the mouse as handlers see it
+//   TCursor, cr..., CursorHandle  the system's cursors by the platform's numbers
+//   TControlStyle, cs...        what a control does with the mouse and its background
 //   TControl                    parent, bounds, text, visibility, enabling, font, colour, tag,
-//                               message dispatch
+//                               cursor, mouse (down, up, move, enter, leave, capture, click),
+//                               resolution, message dispatch
 //   TWinControl                 a control with a window: handle made on demand, children, tab
-//                               order, focus; its window identifier is unique on its thread
+//                               order, focus; its window identifier is unique on its thread.
+//                               It paints its non-windowed children on its own canvas, routes
+//                               the mouse to them by position and shows their cursor
 //   FindControl, GetParentForm  from a window handle or a control to the library's objects
 //
-// Each kind of control has its own source file beside these (Button.h, and those to come),
-// which also declares its window class (WindowClass.h).
+// Each kind of control has its own source file beside these (Button.h, GraphicControl.h,
+// CustomControl.h, Label.h, ...), which also declares its window class (WindowClass.h).
 #pragma once
 
 #include <platform/Classes.h>
@@ -50,9 +57,47 @@ constexpr TModalResult mrContinue = 11;
 
 // The modifier keys held now, as the keyboard state of this thread says.
 TShiftState KeyboardShiftState();
+// The keys and buttons a mouse message reports (its MK_ flags), with Alt from the keyboard.
+TShiftState MouseShiftState(WPARAM keys);
 
 using TKeyEvent = TMethod<void(TObject* sender, WORD& key, TShiftState shift)>;
 using TKeyPressEvent = TMethod<void(TObject* sender, char16_t& key)>;
+
+enum TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
+using TMouseEvent =
+    TMethod<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+using TMouseMoveEvent = TMethod<void(TObject* sender, TShiftState shift, int x, int y)>;
+
+// Cursors by the platform's numbers; crDefault leaves the choice to the parent (and in the end
+// to the window class: the arrow).
+using TCursor = int;
+constexpr TCursor crDefault = 0;
+constexpr TCursor crNone = -1;
+constexpr TCursor crArrow = -2;
+constexpr TCursor crCross = -3;
+constexpr TCursor crIBeam = -4;
+constexpr TCursor crSizeNESW = -6;
+constexpr TCursor crSizeNS = -7;
+constexpr TCursor crSizeNWSE = -8;
+constexpr TCursor crSizeWE = -9;
+constexpr TCursor crUpArrow = -10;
+constexpr TCursor crHourGlass = -11;
+constexpr TCursor crNo = -18;
+constexpr TCursor crAppStart = -19;
+constexpr TCursor crHelp = -20;
+constexpr TCursor crHandPoint = -21;
+constexpr TCursor crSizeAll = -22;
+// The shared system cursor of a number (not to be destroyed); null for crNone and crDefault,
+// the arrow for a number the platform does not know.
+HCURSOR CursorHandle(TCursor cursor);
+
+// csCaptureMouse: a button pressed on the control sends the mouse to it until released.
+// csClickEvents: a left click (press and release over the control) runs Click; the second
+//                press of a double click counts as a press of its own (with ssDouble).
+// csOpaque: the control paints every pixel of itself, so nothing erases behind it first.
+// System controls have none of these: their class does it.
+enum TControlStyleFlag : unsigned { csCaptureMouse, csClickEvents, csOpaque };
+using TControlStyle = TSet<TControlStyleFlag, std::uint8_t>;
 
 class TControl : public TComponent {
 public:
@@ -111,6 +156,31 @@ public:
     std::intptr_t GetTag() const noexcept { return m_tag; }
     void SetTag(std::intptr_t tag) { m_tag = tag; }
 
+    // Shown while the mouse is over the control; crDefault takes the parent's.
+    TCursor GetCursor() const noexcept { return m_cursor; }
+    // Takes effect at once when the mouse is over the control.
+    void SetCursor(TCursor cursor);
+
+    TControlStyle GetControlStyle() const noexcept { return m_controlStyle; }
+    void SetControlStyle(TControlStyle style) { m_controlStyle = style; }
+
+    // Whether the mouse is over the control now (as its enter and leave messages said).
+    bool MouseInControl() const noexcept { return m_mouseInControl; }
+    // Sends every mouse message to this control until released (or until the system takes
+    // the capture away).
+    bool GetMouseCapture() const;
+    void SetMouseCapture(bool capture);
+
+    // The resolution the control's pixel values are at: its form's (the window's), or the
+    // system's for a control on no form. Constants the library gives at 96 pixels per inch
+    // are scaled to it.
+    int GetCurrentPPI() const noexcept { return m_currentPPI; }
+    // Scales bounds (and a font of its own) from the current resolution to ppi and makes ppi
+    // the current one; a windowed control scales its children too.
+    virtual void ScaleForPPI(int ppi);
+    // A 96-dpi pixel value at the control's resolution.
+    int ScaleValue(int value) const;
+
     // Runs the message through the control's handlers at once, without the message queue.
     LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
     // Finds the handler in the message map; what has none goes to DefaultHandler.
@@ -118,20 +188,55 @@ public:
     // Handling of messages that no handler took: nothing, for a control without a window.
     virtual void DefaultHandler(TMessage& message);
 
+    // Marks the control for repainting: its window, or for a control without one its area of
+    // the parent's window.
     virtual void Invalidate() {}
+    // Invalidate, then paint now.
+    virtual void Repaint();
+
+    // The position in the parent's client area (or the screen, without a parent) of a point of
+    // the control's client area, and back.
+    TPoint ClientToParent(TPoint point) const;
+    TPoint ClientToScreen(TPoint point) const;
+    TPoint ScreenToClient(TPoint point) const;
 
     TNotifyEvent OnClick;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
 
     static const TMessageMap& ClassMessageMap();
 
 protected:
     virtual const TMessageMap& GetMessageMap() const { return ClassMessageMap(); }
     virtual void Click();
-    // Called after the stored bounds changed.
-    virtual void BoundsChanged() {}
+    // Called after the stored bounds changed from old.
+    virtual void BoundsChanged(const TRect& old) { (void)old; }
+    // The bounds (and a font of its own) from multiplier / divisor of the old resolution to the
+    // new one; GetCurrentPPI() already answers the new one. Controls with size rules
+    // recompute them here.
+    virtual void ChangeScale(int multiplier, int divisor);
+    // A font of the control's own (not the parent's) scaled by multiplier / divisor.
+    void ScaleFont(int multiplier, int divisor);
+    // A control without a window paints itself here, on its parent's DC, with the origin at its
+    // top-left corner and clipped to its bounds.
+    virtual void PaintGraphic(HDC dc) { (void)dc; }
+
+    // After the system's handling of the mouse message (a windowed control's class); the
+    // coordinates are the control's client coordinates.
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseMove(TShiftState shift, int x, int y);
 
     void CMParentFontChanged(TMessage& message);
     void CMParentColorChanged(TMessage& message);
+    void WMButtonDown(TMessage& message);
+    void WMButtonUp(TMessage& message);
+    void WMMouseMove(TMessage& message);
+    void CMMouseEnter(TMessage& message);
+    void CMMouseLeave(TMessage& message);
 
     // The window's idea of the bounds, taken over without moving anything.
     void UpdateBoundsFields(int left, int top, int width, int height);
@@ -143,6 +248,12 @@ private:
     void FontChanged(TObject* sender);
 
     TWinControl* m_parent = nullptr;
+    int m_currentPPI;
+    TCursor m_cursor = crDefault;
+    TControlStyle m_controlStyle;
+    bool m_mouseInControl = false;
+    // A left press on the control that a release over it will make a click.
+    bool m_clicked = false;
     int m_left = 0;
     int m_top = 0;
     int m_width = 0;
@@ -194,9 +305,26 @@ public:
     void SetBounds(int left, int top, int width, int height) override;
     String GetText() const override;
     void Invalidate() override;
+    // Marks r of the client area for repainting (erasing it first when erase is set).
+    void InvalidateRect(const TRect& r, bool erase);
     void Update();
     void BringToFront();
+    void Repaint() override;
 
+    // Paints the whole window (its frame, background, itself and its children) into dc with
+    // its top-left corner at (x, y), whether or not it is on the screen: for pictures of a
+    // control in a state it is in now.
+    void PaintTo(HDC dc, int x, int y);
+
+    // Paints into a buffer first and copies it in one piece: no flicker where a control
+    // paints over its background.
+    bool GetDoubleBuffered() const noexcept { return m_doubleBuffered; }
+    void SetDoubleBuffered(bool doubleBuffered) { m_doubleBuffered = doubleBuffered; }
+
+    // The topmost visible non-windowed child at point (client coordinates), or null.
+    TControl* ControlAtPos(TPoint point) const;
+
+    void WndProc(TMessage& message) override;
     void DefaultHandler(TMessage& message) override;
 
     // The brush the control's colour paints with (a shared system brush for system colours).
@@ -230,6 +358,21 @@ protected:
     virtual void HandleDestroyed() {}
     // Brings the windows' z-order in line with the tab order, which dialog keys follow.
     void UpdateZOrder();
+    // Whether the window's class is the library's own (DefWindowProc does the rest) rather than
+    // a system class.
+    bool OwnWindowClass() const noexcept;
+    // Painting of a window of the library's own class: the background (WM_ERASEBKGND), then
+    // PaintWindow, then the non-windowed children in their z-order.
+    virtual void PaintWindow(HDC dc) { (void)dc; }
+    void PaintControls(HDC dc);
+    // The background of the client area on dc: the control's colour, nothing for csOpaque.
+    virtual void EraseBackground(HDC dc);
+    // The non-client area the control draws itself (a panel's bevel edges), in window
+    // coordinates; nothing by default.
+    virtual void PaintNonClient(HDC dc) { (void)dc; }
+    void ChangeScale(int multiplier, int divisor) override;
+    // Every child to the control's resolution.
+    void ScaleChildren();
 
     void WMCommand(TMessage& message);
     void WMNotify(TMessage& message);
@@ -243,10 +386,21 @@ protected:
     void CMVisibleChanged(TMessage& message);
     void CMFontChanged(TMessage& message);
     void CMColorChanged(TMessage& message);
+    void CMDialogChar(TMessage& message);
+    void WMPaint(TMessage& message);
+    void WMEraseBkgnd(TMessage& message);
+    void WMPrintClient(TMessage& message);
+    void WMSetCursor(TMessage& message);
+    void WMMouseLeave(TMessage& message);
+    void WMCaptureChanged(TMessage& message);
 
 private:
     friend class TControl;
     friend class TWindowClass;
+    // Sends a mouse message that belongs to a non-windowed child there; true when it did.
+    bool RouteMouseToChild(TMessage& message);
+    void UpdateMouseControl(TControl* control);
+    void TrackMouseLeave();
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
     void AttachWindow(HWND window, WNDPROC defaultProc);
@@ -263,12 +417,14 @@ private:
     int m_controlID;
     TBrushHandle m_ownBrush;
     TColor m_brushColor = clNone;
+    bool m_doubleBuffered = false;
+    // The DC of the buffer being painted: its WM_ERASEBKGND is the one that paints.
+    HDC m_bufferDC = nullptr;
+    // The non-windowed child under the mouse, and the one that has the mouse captured.
+    TControl* m_mouseControl = nullptr;
+    TControl* m_captureControl = nullptr;
+    bool m_trackingLeave = false;
 };
-
-// The library's control behind a window, or null.
-TWinControl* FindControl(HWND window);
-// The form the control sits on (the control itself when it is a form), or null.
-TCustomForm* GetParentForm(const TControl* control);
 
 // The library's control behind a window, or null.
 TWinControl* FindControl(HWND window);

@@ -2,6 +2,8 @@
 
 #include <platform/Application.h>
 #include <platform/Barrier.h>
+#include <platform/Canvas.h>
+#include <platform/WindowDpi.h>
 
 #include <algorithm>
 #include <random>
@@ -41,7 +43,7 @@ const TMessageMap& TCustomForm::ClassMessageMap() {
     static const TMessageMap map(&TWinControl::ClassMessageMap(),
                                  {
                                      QVX_MESSAGE(WM_CLOSE, TCustomForm, WMClose),
-                                     QVX_MESSAGE(WM_ERASEBKGND, TCustomForm, WMEraseBkgnd),
+                                     QVX_MESSAGE(WM_DPICHANGED, TCustomForm, WMDpiChanged),
                                      QVX_MESSAGE(WM_ACTIVATE, TCustomForm, WMActivate),
                                      QVX_MESSAGE(WM_SETFOCUS, TCustomForm, WMSetFocus),
                                      QVX_MESSAGE(WM_NEXTDLGCTL, TCustomForm, WMNextDlgCtl),
@@ -61,6 +63,9 @@ const TMessageMap& TCustomForm::ClassMessageMap() {
 TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
     SetVisible(false);
     SetParentFont(false);
+    // The system's dialog font, at the resolution the form starts with.
+    GetFont()->SetPixelsPerInch(GetCurrentPPI());
+    GetFont()->SetDesc(MessageFontDesc(GetCurrentPPI()));
     SetColor(clBtnFace);
     SetBounds(0, 0, 320, 240);
 }
@@ -172,6 +177,37 @@ void TCustomForm::CreateHandle() {
     if (actual.Width() != wanted.Width() || actual.Height() != wanted.Height())
         SetBounds(GetLeft(), GetTop(), GetWidth() + wanted.Width() - actual.Width(),
                   GetHeight() + wanted.Height() - actual.Height());
+    // The window may have come up on a monitor of another resolution than the system's.
+    ScaleForPPI(WindowDpi(Handle()));
+}
+
+void TCustomForm::ChangeScale(int multiplier, int divisor) {
+    ScaleFont(multiplier, divisor);
+    const TRect client = GetClientRect();
+    SetClientWidth(MulDivRound(client.Width(), multiplier, divisor));
+    SetClientHeight(MulDivRound(client.Height(), multiplier, divisor));
+    ScaleChildren();
+}
+
+void TCustomForm::WMDpiChanged(TMessage& message) {
+    const TWMDpiChanged change(message);
+    ScaleForPPI(change.Dpi);
+    // The system's rectangle for the new resolution keeps the window under the mouse and on
+    // its monitor.
+    if (const RECT* r = change.Suggested)
+        SetBounds(r->left, r->top, r->right - r->left, r->bottom - r->top);
+    message.Result = 0;
+}
+
+void TCustomForm::PaintWindow(HDC dc) {
+    TCanvas canvas(dc);
+    canvas.SetFont(GetFont());
+    canvas.GetBrush()->SetColor(GetColor());
+    Paint(canvas);
+}
+
+void TCustomForm::Paint(TCanvas&) {
+    OnPaint.Fire(this);
 }
 
 void TCustomForm::HandleCreated() {}
@@ -405,6 +441,20 @@ bool TCustomForm::PreviewKey(MSG& msg) {
     return key == 0;
 }
 
+bool TCustomForm::DialogChar(const MSG& msg) {
+    if (msg.message == WM_CHAR) {
+        // The window the character is for keeps it when it takes characters as text.
+        MSG copy = msg;
+        const LRESULT code = ::SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam,
+                                            reinterpret_cast<LPARAM>(&copy));
+        if (code & (DLGC_WANTCHARS | DLGC_WANTMESSAGE))
+            return false;
+    } else if (msg.message != WM_SYSCHAR) {
+        return false;
+    }
+    return Perform(CM_DIALOGCHAR, msg.wParam, msg.lParam) != 0;
+}
+
 void TCustomForm::WMKeyDown(TMessage& message) {
     WORD key = TWMKey(message).CharCode;
     KeyDown(key, KeyboardShiftState());
@@ -435,13 +485,6 @@ void TCustomForm::WMChar(TMessage& message) {
 void TCustomForm::WMClose(TMessage&) {
     // Not the default handling, which would destroy the window.
     Close();
-}
-
-void TCustomForm::WMEraseBkgnd(TMessage& message) {
-    RECT r;
-    ::GetClientRect(Handle(), &r);
-    ::FillRect(reinterpret_cast<HDC>(message.WParam), &r, GetBrush());
-    message.Result = 1;
 }
 
 void TCustomForm::WMActivate(TMessage& message) {

@@ -1,8 +1,10 @@
 // Forms: the top-level windows of the platform layer (Windows only).
 //
 //   TCustomForm, TForm   top-level window: border, position, modal showing and results,
-//                        closing, key preview, events; Release frees one once the message
-//                        being handled is done
+//                        closing, key preview, dialog characters, painting, its resolution
+//                        (the system's message font at it by default; a change of it scales
+//                        the form and its controls), events; Release frees one once the
+//                        message being handled is done
 //   ShowModal            runs the form's own message loop; a quit message that ends it is
 //                        posted again, so that the loop around it (the application's, or a
 //                        host program's) ends too
@@ -21,6 +23,7 @@
 namespace qvx {
 
 class TButton;
+class TCanvas;
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TBorderIcon : unsigned { biSystemMenu, biMinimize, biMaximize, biHelp };
@@ -94,6 +97,13 @@ public:
     // key events first; true when a handler consumed it (set the key to 0). A handler may also
     // change the key, which msg then carries on.
     bool PreviewKey(MSG& msg);
+    // Offers a character to the form's controls as CM_DIALOGCHAR: every Alt+key (WM_SYSCHAR),
+    // and a plain character (WM_CHAR) when the window it is meant for wants no characters
+    // (an edit box keeps its text). True when a control acted on it.
+    bool DialogChar(const MSG& msg);
+
+    // Painted after the background and before the form's non-windowed controls.
+    TNotifyEvent OnPaint;
 
     QVX_DECLARE_MESSAGE_MAP()
 
@@ -109,9 +119,14 @@ protected:
     virtual void KeyDown(WORD& key, TShiftState shift);
     virtual void KeyUp(WORD& key, TShiftState shift);
     virtual void KeyPress(char16_t& key);
+    // The form's own drawing on its client area; fires OnPaint.
+    virtual void Paint(TCanvas& canvas);
+    void PaintWindow(HDC dc) override;
+    // A form keeps its place: only its client size, font and controls scale.
+    void ChangeScale(int multiplier, int divisor) override;
 
     void WMClose(TMessage& message);
-    void WMEraseBkgnd(TMessage& message);
+    void WMDpiChanged(TMessage& message);
     void WMActivate(TMessage& message);
     void WMSetFocus(TMessage& message);
     void WMNextDlgCtl(TMessage& message);

@@ -6,9 +6,8 @@
 //   handle kinds              TWindowHandle, TMemoryDCHandle, TFontHandle, TBitmapHandle,
 //                             TBrushHandle, TPenHandle, TRegionHandle, TPaletteHandle,
 //                             TIconHandle, TCursorHandle, TModuleHandle, TRegKeyHandle,
-//                             TKernelHandle, TFileHandle, TMappedView, TLocalMemory, TThemeHandle
-//                             (and
-//                             ...View aliases)
+//                             TKernelHandle, TFileHandle, TMappedView, TLocalMemory, TThemeHandle,
+//                             TImageListHandle (and ...View aliases)
 //   TWindowDC                 a window's DC from GetDC / GetWindowDC, given back by ReleaseDC
 //   TPaintDC                  BeginPaint / EndPaint around a WM_PAINT handler
 //   TSelectObject             selects a GDI object into a DC and puts the old one back
@@ -19,6 +18,9 @@
 #include <windows.h>
 
 #include <utility>
+
+// The common controls' image list, as commctrl.h declares it (see TImageListTraits).
+struct _IMAGELIST;
 
 namespace qvx {
 
@@ -141,6 +143,14 @@ struct TThemeTraits : TNullInvalid<HTHEME> {
     static void Release(HTHEME handle) noexcept { CloseThemeHandle(handle); }
 };
 
+// The common controls' image list, as commctrl.h declares it; that header is kept out of here
+// for the same reason. DestroyImageListHandle (ImageList.cpp) destroys one.
+using HIMAGELIST = ::_IMAGELIST*;
+void DestroyImageListHandle(HIMAGELIST handle) noexcept;
+struct TImageListTraits : TNullInvalid<HIMAGELIST> {
+    static void Release(HIMAGELIST handle) noexcept { DestroyImageListHandle(handle); }
+};
+
 using TWindowHandle = TOwnedHandle<TWindowTraits>;
 using TMemoryDCHandle = TOwnedHandle<TMemoryDCTraits>;
 using TFontHandle = TOwnedHandle<TGdiObjectTraits<HFONT>>;
@@ -158,6 +168,7 @@ using TFileHandle = TOwnedHandle<TFileTraits>;
 using TMappedView = TOwnedHandle<TMappedViewTraits>;
 using TLocalMemory = TOwnedHandle<TLocalMemoryTraits>;
 using TThemeHandle = TOwnedHandle<TThemeTraits>;
+using TImageListHandle = TOwnedHandle<TImageListTraits>;
 
 using TWindowView = THandleView<TWindowTraits>;
 using TFontView = THandleView<TGdiObjectTraits<HFONT>>;
@@ -167,6 +178,7 @@ using TIconView = THandleView<TIconTraits>;
 using TModuleView = THandleView<TModuleTraits>;
 using TRegKeyView = THandleView<TRegKeyTraits>;
 using TThemeView = THandleView<TThemeTraits>;
+using TImageListView = THandleView<TImageListTraits>;
 
 // --- device contexts tied to a window --------------------------------------------------------
 

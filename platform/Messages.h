@@ -3,7 +3,8 @@
 //   TMessage                  a message and its result
 //   CM_ / CN_ messages        the library's own notifications between controls, and the
 //                             notifications a parent reflects to the child they concern
-//   TWMCommand, TWMKey        typed views of the messages handlers read most
+//   TWMCommand, TWMKey, TWMMouse, TWMSetCursor, TWMDpiChanged
+//                             typed views of the messages handlers read most
 //   TMessageMap, QVX_MESSAGE  per-class tables from message number to member handler
 //   QVX_DECLARE_MESSAGE_MAP   gives a control class a table of its own
 #pragma once
@@ -41,6 +42,14 @@ constexpr UINT CM_FOCUSCHANGED = CM_BASE + 7;
 // Posted to a form by Release, lParam the form's release token: the form frees itself once
 // the handler that asked has returned.
 constexpr UINT CM_RELEASE = CM_BASE + 8;
+// The mouse came onto the control, or left it (for a windowed control: its client area, not
+// counting windowed children). lParam: the control.
+constexpr UINT CM_MOUSEENTER = CM_BASE + 9;
+constexpr UINT CM_MOUSELEAVE = CM_BASE + 10;
+// A character typed while the form is active that no control took as text (any Alt+key, and a
+// plain key while the focused control wants no characters): wParam the character, lParam the
+// key data. A control that acts on it sets Result to 1, which ends the search.
+constexpr UINT CM_DIALOGCHAR = CM_BASE + 11;
 
 // A parent receives WM_COMMAND, WM_NOTIFY, WM_CTLCOLOR... and WM_xSCROLL for its children and
 // hands them to the child's object as CN_BASE + the message.
@@ -72,6 +81,34 @@ struct TWMKey {
     explicit TWMKey(const TMessage& m) : CharCode(static_cast<WORD>(m.WParam)), KeyData(m.LParam) {}
     WORD CharCode;
     LPARAM KeyData;
+};
+// Mouse messages: client coordinates, signed (left of or above the window while captured).
+struct TWMMouse {
+    explicit TWMMouse(const TMessage& m)
+        : Keys(m.WParam), X(static_cast<short>(LOWORD(m.LParam))),
+          Y(static_cast<short>(HIWORD(m.LParam))) {}
+    static LPARAM Pack(int x, int y) {
+        return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)),
+                          static_cast<WORD>(static_cast<short>(y)));
+    }
+    WPARAM Keys; // MK_ flags
+    int X;
+    int Y;
+};
+struct TWMSetCursor {
+    explicit TWMSetCursor(const TMessage& m)
+        : CursorWnd(reinterpret_cast<HWND>(m.WParam)), HitTest(static_cast<short>(LOWORD(m.LParam))),
+          MouseMsg(HIWORD(m.LParam)) {}
+    HWND CursorWnd;
+    int HitTest;
+    UINT MouseMsg;
+};
+// WM_DPICHANGED: the new resolution and the window rectangle the system suggests for it.
+struct TWMDpiChanged {
+    explicit TWMDpiChanged(const TMessage& m)
+        : Dpi(HIWORD(m.WParam)), Suggested(reinterpret_cast<const RECT*>(m.LParam)) {}
+    int Dpi;
+    const RECT* Suggested;
 };
 
 // A class's table of message handlers, chained to its base class's table. Handlers are member

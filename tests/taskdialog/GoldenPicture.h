@@ -1,0 +1,35 @@
+// Golden pictures of the Windows tests: a control painted into memory is compared with a PNG
+// file kept in the source tree (tests/taskdialog/golden); on a mismatch, or when there is no
+// golden picture yet, the actual picture is written beside it as NAME.actual.png for a person
+// to look at (and, when right, to copy over the golden one).
+#pragma once
+
+#include <platform/Controls.h>
+#include <platform/Strings.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace qvx::test {
+
+struct TPicturePixels {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint32_t> Pixels; // 0x00RRGGBB, rows top first
+};
+
+// The control painted as it looks now (PaintTo), on a background of its parent's colour.
+TPicturePixels PaintedPicture(TWinControl& control);
+
+// The PNG file's pixels (read with stb_image); an empty picture when it cannot be read.
+TPicturePixels ReadPng(const String& fileName);
+
+// The golden picture NAME.png in the golden folder.
+String GoldenFile(const char* name);
+
+// Whether actual equals the golden picture NAME.png, pixel for pixel.
+::testing::AssertionResult MatchesGolden(const TPicturePixels& actual, const char* name);
+
+} // namespace qvx::test
