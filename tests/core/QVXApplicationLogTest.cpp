@@ -215,14 +215,15 @@ TEST_F(ApplicationLog, SizeLimitActions) {
 TEST_F(ApplicationLog, BackupTakesTheFirstFreeNumber) {
     folder.WriteBytes("tool.l0", "zero");
     folder.WriteBytes("tool.l1", "one");
-    folder.WriteBytes("tool.LOG", std::string(200, 'o'));
+    // The limit leaves room for the header the new file starts with.
+    folder.WriteBytes("tool.LOG", std::string(700, 'o'));
     app->SetOptions({aoLogNr});
-    app->SetLogMaxsize(150);
+    app->SetLogMaxsize(600);
     app->SetLogMaxAction(laBackupLog);
     app->LogWrite(u"v");
     EXPECT_EQ(folder.ReadBytes("tool.l0"), "zero");
     EXPECT_EQ(folder.ReadBytes("tool.l1"), "one");
-    EXPECT_EQ(folder.ReadBytes("tool.l2"), std::string(200, 'o'));
+    EXPECT_EQ(folder.ReadBytes("tool.l2"), std::string(700, 'o'));
     EXPECT_EQ(environment.MessagePumps, 1);
     // The new file starts with the header although the option is off.
     EXPECT_EQ(LogText(), Header(ProgramPath()) + "00001: v\r\n");
