@@ -219,8 +219,9 @@ TEST(QVXAppRules, BrushPatternIsACheckerboard) {
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {
             coloured += BrushPatternPixel(x, y) ? 1 : 0;
-            if (x > 0)
+            if (x > 0) {
                 EXPECT_NE(BrushPatternPixel(x, y), BrushPatternPixel(x - 1, y));
+            }
         }
     }
     EXPECT_EQ(coloured, 32);
