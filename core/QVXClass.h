@@ -326,6 +326,8 @@ private:
 #ifdef _WIN32
     void SendToPreviousInstance(const void* data, std::int32_t size);
     void DetectPreviousInstance();
+    // The first instance's windows from the block (a later instance only).
+    void ReadPreviousInstanceBlock();
     void CreateMonitorWindow();
     static LRESULT CALLBACK MonitorWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
     void ReadCheckMetrics();

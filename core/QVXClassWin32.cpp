@@ -168,12 +168,6 @@ void TQVXApplication::DetectPreviousInstance() {
                                          TQVXPrevInstanceBlock::kSize));
         if (existed) {
             m_isPrevRunning = true;
-            if (view.Valid()) {
-                const auto written =
-                    TQVXPrevInstanceBlock::Decode(static_cast<const std::uint8_t*>(view.Get()));
-                m_previousAppWin = WindowOfWord(written.AppWindow);
-                m_prevMonWnd = WindowOfWord(written.MonitorWindow);
-            }
         } else {
             CreateMonitorWindow();
             if (view.Valid()) {
@@ -192,6 +186,21 @@ void TQVXApplication::DetectPreviousInstance() {
     }
     // Held open until the end: while it is, later starts find this instance.
     m_mHandle = std::move(block);
+    if (m_isPrevRunning)
+        ReadPreviousInstanceBlock();
+}
+
+void TQVXApplication::ReadPreviousInstanceBlock() {
+    if (!m_mHandle.Valid())
+        return;
+    const TMappedView view(
+        ::MapViewOfFile(m_mHandle, FILE_MAP_READ, 0, 0, TQVXPrevInstanceBlock::kSize));
+    if (!view.Valid())
+        return;
+    const auto written =
+        TQVXPrevInstanceBlock::Decode(static_cast<const std::uint8_t*>(view.Get()));
+    m_previousAppWin = WindowOfWord(written.AppWindow);
+    m_prevMonWnd = WindowOfWord(written.MonitorWindow);
 }
 
 void TQVXApplication::CreateMonitorWindow() {
@@ -230,6 +239,10 @@ LRESULT CALLBACK TQVXApplication::MonitorWndProc(HWND window, UINT msg, WPARAM w
 }
 
 void TQVXApplication::SendToPreviousInstance(const void* data, std::int32_t size) {
+    // A start close on the heels of the first may have found the block before the first
+    // wrote its windows into it: it is read again.
+    if (m_prevMonWnd == nullptr || !::IsWindow(m_prevMonWnd))
+        ReadPreviousInstanceBlock();
     if (m_prevMonWnd == nullptr || !::IsWindow(m_prevMonWnd))
         throw EInvalidOperation(u"The previous app instance has no window to receive data.");
     // The block's name is no secret: any program may have created or rewritten it.

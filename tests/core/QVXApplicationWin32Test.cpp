@@ -16,6 +16,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -132,6 +133,30 @@ TEST(PrevInstance, DataReachesTheReceiversLastRegisteredFirst) {
             EXPECT_EQ(delivery.NullData, size == 0);
         }
     }
+}
+
+TEST(PrevInstance, ALaterStartRereadsABlockTheFirstHasNotWrittenYet) {
+    RecordingReceivers receivers({"only"});
+    const std::wstring program = qvxtest::ProgramPath();
+    const String name = PrevInstanceBlockName(FromWide(program.c_str(), program.size()));
+    const TKernelHandle block(
+        ::OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, AsWide(name)));
+    ASSERT_TRUE(block.Valid());
+    const TMappedView view(
+        ::MapViewOfFile(block, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, TQVXPrevInstanceBlock::kSize));
+    ASSERT_TRUE(view.Valid());
+    auto* bytes = static_cast<std::uint8_t*>(view.Get());
+    const std::vector<std::uint8_t> written(bytes, bytes + TQVXPrevInstanceBlock::kSize);
+    // As the block looks between its creation and the first instance's write.
+    std::fill(bytes, bytes + TQVXPrevInstanceBlock::kSize, std::uint8_t{0});
+    TQVXApplication later;
+    std::copy(written.begin(), written.end(), bytes);
+    EXPECT_TRUE(later.GetIsPrevRunning());
+    EXPECT_EQ(later.GetPreviouseAppWin(), nullptr);
+    later.SendDataToPrevApp("late", 4);
+    ASSERT_EQ(receivers.Deliveries.size(), 1u);
+    EXPECT_EQ(receivers.Deliveries[0].Bytes, "late");
+    EXPECT_EQ(later.GetPreviouseAppWin(), QVXApplication().GetMonitorWindow());
 }
 
 TEST(PrevInstance, BadDataIsRefusedBeforeSending) {
