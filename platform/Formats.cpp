@@ -584,6 +584,8 @@ TFormatSettings LocaleFormatSettings() {
                                                  settings.DateSeparator, u'/', false);
     settings.LongTimeFormat = FromLocalePicture(LocaleText(LOCALE_STIMEFORMAT, u"HH:mm:ss"),
                                                 settings.TimeSeparator, u':', true);
+    settings.ShortTimeFormat = FromLocalePicture(LocaleText(LOCALE_SSHORTTIME, u"HH:mm"),
+                                                 settings.TimeSeparator, u':', true);
     settings.TimeAMString = LocaleText(LOCALE_S1159, u"AM");
     settings.TimePMString = LocaleText(LOCALE_S2359, u"PM");
     return settings;

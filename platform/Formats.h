@@ -2,7 +2,8 @@
 //
 //   TDateTime                  days since 1899-12-30 with the time of day as the fraction
 //   EncodeDate, DecodeDate, EncodeTime, DecodeTime, TryEncodeDate, TryEncodeTime
-//   TFormatSettings            separators, the short date and long time formats, AM/PM texts
+//   TFormatSettings            separators, the short date, long and short time formats, AM/PM
+//                              texts
 //   FormatSettings()           the process's settings: the user's locale on Windows, fixed
 //                              ones elsewhere; a program (or a test) may change them
 //   FloatToStr, StrToFloat, TryStrToFloat   the general float format: up to 15 significant
@@ -43,6 +44,8 @@ struct TFormatSettings {
     char16_t TimeSeparator = u':';
     String ShortDateFormat = u"yyyy/mm/dd";
     String LongTimeFormat = u"hh:nn:ss";
+    // Hours and minutes, as the log's time stamps show them.
+    String ShortTimeFormat = u"hh:nn";
     String TimeAMString = u"AM";
     String TimePMString = u"PM";
     // Two-digit years fall within this many years before the current year and the years after.

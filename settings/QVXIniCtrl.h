@@ -179,7 +179,8 @@ public:
     String GetIniName() const;
     // XmlFile, or the program's path with ".xml".
     String GetXmlName() const;
-    // RegPath with a trailing backslash, or the default path when RegPath is blank.
+    // RegPath with a trailing backslash, or, when RegPath is blank, the application object's
+    // default path (QVXApplication().GetDefaultRegPath()).
     String GetRegPath() const;
     // A blank name: the last mapped section, or "Common". Registry: "#ROOT" is the path key
     // itself, other names are used as given. Other targets: the name with Common set, else

@@ -1,7 +1,7 @@
 // The Windows part of QVXIniCtrl: the registry INI object and the settings component.
 #include <settings/QVXIniCtrl.h>
 
-#include <platform/Application.h>
+#include <core/QVXClass.h>
 #include <platform/Exceptions.h>
 
 #include <windows.h>
@@ -56,18 +56,6 @@ String WithExtension(const String& name, StringView extension) {
 bool FileExists(const String& fileName) {
     const DWORD attributes = ::GetFileAttributesW(AsWide(fileName));
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-String WithBackslash(const String& part) {
-    return !part.empty() && part.back() == u'\\' ? part : part + u"\\";
-}
-
-// "Software\" and the application's title (the program's path when the title is blank).
-String DefaultRegPath() {
-    String title = Application()->GetTitle();
-    if (IsBlank(title))
-        title = ProgramPath();
-    return u"Software\\" + WithBackslash(title);
 }
 
 // The scrambler works on 8-bit text: a character outside it would come back as "?".
@@ -344,7 +332,7 @@ String TQVXIniCtrl::GetXmlName() const {
 }
 
 String TQVXIniCtrl::GetRegPath() const {
-    return IsBlank(m_regPath) ? DefaultRegPath() : IncludeBackslash(m_regPath);
+    return IsBlank(m_regPath) ? QVXApplication().GetDefaultRegPath() : IncludeBackslash(m_regPath);
 }
 
 String TQVXIniCtrl::GetSectionName(const String& name) {
