@@ -114,6 +114,42 @@ TEST(BitmapList, RecordsFilesAndStreamsRoundTrip) {
     EXPECT_EQ(loaded.GetCount(), 3);
 }
 
+TEST(BitmapList, ItemRecordsRoundTripThroughTheInternalProperty) {
+    for (bool compressed : {false, true}) {
+        TQVXBitmapListItem item(nullptr);
+        const auto bitmap = MakeBitmap(7, 5, Green);
+        item.SetBitmap(bitmap.get());
+        item.SetCompressed(compressed);
+        item.SetPixelFormat(spf8bit);
+        item.SetDescription(u"leaf");
+        TQVXBinaryProperties properties;
+        item.DefineBinaryProperties(properties);
+        ASSERT_EQ(properties.size(), 1u);
+        TMemoryStream stream;
+        properties[0].Write(stream);
+        stream.SetPosition(0);
+        // The flags byte: compressed, description, data, 8-bit format.
+        EXPECT_EQ(stream.Memory()[0], (compressed ? 1 : 0) | 2 | 8 | 64);
+        TQVXBitmapListItem copy(nullptr);
+        TQVXBinaryProperties copyProperties;
+        copy.DefineBinaryProperties(copyProperties);
+        copyProperties[0].Read(stream);
+        EXPECT_EQ(copy.GetDescription(), u"leaf");
+        EXPECT_EQ(copy.GetPixelFormat(), spf8bit);
+        EXPECT_EQ(copy.GetCompressed(), compressed);
+        EXPECT_EQ(copy.GetBitmap()->GetWidth(), 7);
+        EXPECT_EQ(copy.GetBitmap()->GetPixel(6, 4), Green);
+        // A record without a bitmap leaves the one held.
+        TQVXBitmapListItem empty(nullptr);
+        TMemoryStream none;
+        empty.SaveToStream(none);
+        none.SetPosition(0);
+        copy.LoadFromStream(none);
+        EXPECT_EQ(copy.GetBitmap()->GetWidth(), 7);
+        EXPECT_EQ(copy.GetDescription(), u"");
+    }
+}
+
 TEST(BitmapList, AChangeOfSourceEmptiesTheBitmapsButNothingLoads) {
     qvxtest::ScratchFolder folder;
     TQVXBitmapList file(nullptr);

@@ -1,5 +1,6 @@
 // Image list items by their strips and pixels: growth, the limit, editing, masks, the drawing
 // styles, files, streams and records.
+#include <containers/QVXCont.h>
 #include <containers/QVXImageList.h>
 #include <containers/QVXWaveList.h>
 
@@ -516,6 +517,42 @@ TEST(ImageListItem, AssignCopiesSettingsAndImages) {
     EXPECT_EQ(copy.GetColorAtPoint({15, 0}, 0), Green);
 }
 
+TEST(ImageListItem, EditingDrawingAndStreamingLeaveNoGdiObjectsBehind) {
+    const auto target = MakeBitmap(32, 32, White);
+    const auto image = HalfHole(Blue, Fuchsia);
+    const auto round = [&] {
+        TQVXImageListItem item(nullptr);
+        item.SetMasked(true);
+        for (int i = 0; i < 5; ++i)
+            item.AddMasked(image.get(), Fuchsia);
+        item.Insert(1, image.get(), nullptr);
+        item.Move(0, 4);
+        item.Delete(2);
+        item.SetBlendColor(Red);
+        for (TQVXDrawingStyle style : {dsFocus, dsSelected, dsNormal, dsTransparent}) {
+            item.SetDrawingStyle(style);
+            item.Draw(target->GetCanvas(), 0, 0, 1);
+        }
+        item.DrawExt(target->GetCanvas(), {0, 0, 32, 32}, dfStretch, 0);
+        item.ClipDraw(target->GetCanvas(), {0, 0, 20, 20}, dfTile | dfClipped, 0, clNone, 0);
+        TMemoryStream stream;
+        item.SaveToStream(stream);
+        stream.SetPosition(0);
+        TQVXImageListItem copy(nullptr);
+        copy.LoadFromStream(stream);
+        copy.SetMasked(false);
+        copy.Draw(target->GetCanvas(), 0, 0, 0);
+    };
+    round();
+    target->GetCanvas().Refresh();
+    const int before = test::GdiObjectCount();
+    ASSERT_GT(before, 0);
+    for (int i = 0; i < 20; ++i)
+        round();
+    target->GetCanvas().Refresh();
+    EXPECT_EQ(test::GdiObjectCount(), before);
+}
+
 // --- The image list ---------------------------------------------------------------------------
 
 std::unique_ptr<TQVXImageList> ListOfTwo() {
@@ -670,6 +707,26 @@ TEST(ImageList, ItIsAPlatformImageList) {
     TImageList* platform = &list;
     EXPECT_NE(dynamic_cast<TQVXCustomImageList*>(platform), nullptr);
     EXPECT_TRUE(SupportsQVXComponent(&list));
+}
+
+TEST(ImageList, TheContainerHoldsAnImageAndABitmapList) {
+    TQVXContainer container(nullptr);
+    ASSERT_NE(container.GetImageList(), nullptr);
+    ASSERT_NE(container.GetBitmapList(), nullptr);
+    EXPECT_EQ(container.GetImageList()->Owner(), &container);
+    int changes = 0;
+    container.OnChange = [&](TObject*) { ++changes; };
+    const auto list = ListOfTwo();
+    container.SetImageList(list.get());
+    EXPECT_EQ(container.GetImageList()->GetCount(), 2);
+    EXPECT_EQ(changes, 1);
+
+    TQVXContainer& global = GlobalContainer();
+    global.GetBitmapList()->Clear();
+    container.SetDesigning(true);
+    container.GetBitmapList()->Add();
+    EXPECT_EQ(global.GetBitmapList()->GetCount(), 1);
+    global.GetBitmapList()->Clear();
 }
 
 } // namespace
