@@ -214,6 +214,10 @@ int GrownStripWidth(int stripWidth, int used, int cellWidth, int allocBy, int ce
     std::int64_t width = stripWidth;
     std::int64_t taken = used;
     for (int i = 0; i < cells; ++i) {
+        // The used part has the same limit: a strip widened by Delete has room past it, but a
+        // record cannot hold more than 32768 pixels of cells.
+        if (taken + cellWidth > QVXMaxStripWidth)
+            throw EInvalidGraphicOperation(u"Too many images");
         if (width < taken + cellWidth) {
             width += std::int64_t(allocBy) * cellWidth;
             if (width > QVXMaxStripWidth)

@@ -82,8 +82,8 @@ TQVXImageListItemRecord ImageStripFromBitmap(const TQVXPicture& bitmap, int coun
 
 // The strip width after appending cells one by one to a strip of stripWidth pixels of which
 // used are taken: whenever a cell does not fit, the strip grows by allocBy cells. Raises
-// EInvalidGraphicOperation "Too many images" when a step would pass QVXMaxStripWidth; nothing has
-// changed then, since the caller grows only with the answer.
+// EInvalidGraphicOperation "Too many images" when a step, or the used part, would pass
+// QVXMaxStripWidth; nothing has changed then, since the caller grows only with the answer.
 int GrownStripWidth(int stripWidth, int used, int cellWidth, int allocBy, int cells);
 
 } // namespace qvx

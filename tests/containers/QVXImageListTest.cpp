@@ -86,6 +86,12 @@ TEST(ImageListItem, TwoThousandFortyEightCellsAreTheLimit) {
     EXPECT_EQ(item.GetImageBitmap().GetWidth(), 32768);
     EXPECT_FALSE(item.IsUpdating());
     EXPECT_EQ(changes, 0);
+    // Deleting from the full strip widens it, but the cells still stop at 2048.
+    item.Delete(0);
+    EXPECT_EQ(item.GetImageBitmap().GetWidth(), 32768 + 64);
+    EXPECT_EQ(item.Add(image.get(), nullptr), 2047);
+    ExpectInvalidGraphic([&] { item.Add(image.get(), nullptr); }, u"Too many images");
+    EXPECT_EQ(item.GetCount(), 2048);
 }
 
 TEST(ImageListItem, PicturesOfTheWrongSizeAreRefusedAndChangeNothing) {

@@ -35,6 +35,9 @@ TEST(ImageStripGrowth, TwoThousandFortyEightCellsOfSixteenFillTheWidestStrip) {
     }
     // A step that does not divide the limit stops below it.
     EXPECT_THROW(GrownStripWidth(32736, 32736, 16, 3, 1), EInvalidGraphicOperation);
+    // Room past the limit (a full strip widened by Delete) does not let the cells pass it.
+    EXPECT_EQ(GrownStripWidth(32832, 32752, 16, 4, 1), 32832);
+    EXPECT_THROW(GrownStripWidth(32832, 32752, 16, 4, 2), EInvalidGraphicOperation);
 }
 
 } // namespace
