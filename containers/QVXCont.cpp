@@ -6,9 +6,18 @@ namespace qvx {
 
 TQVXContainer::TQVXContainer(TComponent* owner)
     : TQVXBaseController(owner), m_waveList(new TQVXWaveList(this)),
-      m_stringList(new TQVXStringList(this)) {
+      m_stringList(new TQVXStringList(this))
+#ifdef _WIN32
+      ,
+      m_imageList(new TQVXImageList(this)), m_bitmapList(new TQVXBitmapList(this))
+#endif
+{
     m_waveList->OnChange = MakeMethod<TNotifyEvent>(this, &TQVXContainer::Changed);
     m_stringList->OnChange = MakeMethod<TNotifyEvent>(this, &TQVXContainer::Changed);
+#ifdef _WIN32
+    m_imageList->OnChange = MakeMethod<TNotifyEvent>(this, &TQVXContainer::Changed);
+    m_bitmapList->OnChange = MakeMethod<TNotifyEvent>(this, &TQVXContainer::Changed);
+#endif
 }
 
 TQVXContainer::~TQVXContainer() {
@@ -16,6 +25,10 @@ TQVXContainer::~TQVXContainer() {
     // last notifications do not reach a container that is half gone.
     m_waveList->OnChange = nullptr;
     m_stringList->OnChange = nullptr;
+#ifdef _WIN32
+    m_imageList->OnChange = nullptr;
+    m_bitmapList->OnChange = nullptr;
+#endif
 }
 
 void TQVXContainer::SetWaveList(const TQVXWaveList* list) {
@@ -26,6 +39,16 @@ void TQVXContainer::SetStringList(const TQVXStringList* list) {
     m_stringList->Assign(list);
 }
 
+#ifdef _WIN32
+void TQVXContainer::SetImageList(const TQVXImageList* list) {
+    m_imageList->Assign(list);
+}
+
+void TQVXContainer::SetBitmapList(const TQVXBitmapList* list) {
+    m_bitmapList->Assign(list);
+}
+#endif
+
 void TQVXContainer::Changed(TObject* sender) {
     if (IsDesigning()) {
         TQVXContainer& global = GlobalContainer();
@@ -34,6 +57,12 @@ void TQVXContainer::Changed(TObject* sender) {
                 global.GetWaveList()->Assign(m_waveList);
             else if (sender == m_stringList)
                 global.GetStringList()->Assign(m_stringList);
+#ifdef _WIN32
+            else if (sender == m_imageList)
+                global.GetImageList()->Assign(m_imageList);
+            else if (sender == m_bitmapList)
+                global.GetBitmapList()->Assign(m_bitmapList);
+#endif
         }
     }
     TQVXBaseController::Changed(sender);

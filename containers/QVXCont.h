@@ -4,13 +4,16 @@
 //                      their changes as its own
 //   GlobalContainer    the one TQVXContainer of the process
 //
-// The wave and string lists are here; the bitmap and image lists join when the drawing layer
-// they need is in place.
+// The wave and string lists are everywhere; the image and bitmap lists, which draw, on Windows.
 #pragma once
 
 #include <containers/QVXBaseController.h>
 #include <containers/QVXStringList.h>
 #include <containers/QVXWaveList.h>
+#ifdef _WIN32
+#include <containers/QVXBitmapList.h>
+#include <containers/QVXImageList.h>
+#endif
 
 namespace qvx {
 
@@ -26,6 +29,16 @@ public:
     void SetWaveList(const TQVXWaveList* list);
     TQVXStringList* GetStringList() const noexcept { return m_stringList; }
     void SetStringList(const TQVXStringList* list);
+#ifdef _WIN32
+    TQVXImageList* GetImageList() const noexcept {
+        return m_imageList;
+    }
+    void SetImageList(const TQVXImageList* list);
+    TQVXBitmapList* GetBitmapList() const noexcept {
+        return m_bitmapList;
+    }
+    void SetBitmapList(const TQVXBitmapList* list);
+#endif
 
     // The lists' OnChange. At design time a change of one of this container's lists (this
     // container not being GlobalContainer) is copied into the same list of GlobalContainer;
@@ -35,6 +48,10 @@ public:
 private:
     TQVXWaveList* m_waveList;
     TQVXStringList* m_stringList;
+#ifdef _WIN32
+    TQVXImageList* m_imageList;
+    TQVXBitmapList* m_bitmapList;
+#endif
 };
 
 // Made on first use and freed when the program ends.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <containers/QVXBaseController.h>
+#include <containers/QVXItemList.h>
 #include <containers/QVXStreamUtils.h>
 #include <core/QVXProcs.h>
 
@@ -80,7 +81,7 @@ class TQVXCustomContainer : public TQVXBaseController {
 public:
     QVX_CLASS_NAME(TQVXCustomContainer)
     // Makes a new item of the container's item class.
-    using TItemFactory = std::function<TQVXListItem*(TComponent* owner)>;
+    using TItemFactory = TQVXListItemFactory;
 
     TQVXCustomContainer(TComponent* owner, TItemFactory itemClass, TQVXListItemClassType listType);
     // Frees the items.
@@ -97,8 +98,8 @@ public:
     void SetFileName(const String& fileName) { m_fileName = fileName; }
     TQVXListItemClassType GetListType() const noexcept { return m_listType; }
 
-    virtual int GetCount() const { return static_cast<int>(m_items.size()); }
-    virtual bool GetEmpty() const { return m_items.empty(); }
+    virtual int GetCount() const { return m_list.Count(); }
+    virtual bool GetEmpty() const { return m_list.Empty(); }
     // The item at index: EListError "List index out of bounds (n)" outside 0..Count - 1.
     virtual TQVXListItem* GetItem(int index) const;
     TQVXListItem* GetContents(int index) const { return GetItem(index); }
@@ -150,27 +151,12 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
-    // Items made or read but not yet in the list; freed unless released.
-    struct TLoadedItems {
-        std::vector<std::unique_ptr<TQVXListItem>> Items;
-        std::vector<TQVXListItem*> Release();
-    };
-
-    void CheckIndex(int index) const;
-    void Adopt(TQVXListItem* item);
-    void Release(TQVXListItem* item);
-    void FreeAll(std::vector<TQVXListItem*>& items);
-    // Reads count and records into new items; nothing of the container changes.
-    TLoadedItems ReadItems(TByteReader& reader, bool withIndex, std::int64_t streamBase);
-
-    TItemFactory m_itemClass;
     TQVXListItemClassType m_listType;
-    std::vector<TQVXListItem*> m_items;
+    TQVXItemList m_list;
     bool m_defaultCompressed = false;
     TQVXPathPrefix m_prefix = ppProgram;
     TQVXContainerSource m_source = sdComponent;
     String m_fileName;
-    bool m_destroying = false;
 };
 
 // Loads item number index of a container file into item. Without offsets the file's index is

@@ -210,4 +210,22 @@ TQVXImageListItemRecord ImageStripFromBitmap(const TQVXPicture& bitmap, int coun
     return record;
 }
 
+int GrownStripWidth(int stripWidth, int used, int cellWidth, int allocBy, int cells) {
+    std::int64_t width = stripWidth;
+    std::int64_t taken = used;
+    for (int i = 0; i < cells; ++i) {
+        // The used part has the same limit: a strip widened by Delete has room past it, but a
+        // record cannot hold more than 32768 pixels of cells.
+        if (taken + cellWidth > QVXMaxStripWidth)
+            throw EInvalidGraphicOperation(u"Too many images");
+        if (width < taken + cellWidth) {
+            width += std::int64_t(allocBy) * cellWidth;
+            if (width > QVXMaxStripWidth)
+                throw EInvalidGraphicOperation(u"Too many images");
+        }
+        taken += cellWidth;
+    }
+    return static_cast<int>(width);
+}
+
 } // namespace qvx

@@ -9,6 +9,7 @@
 //   Write/Read...Record          the item records (the "Internal" property and container files)
 //   WriteImageItemFile, ReadImageItemFile   the one-entry image-list file of a single item
 //   ImageStripFromBitmap         a bitmap cut into image cells, as an image item loads a strip
+//   GrownStripWidth              how wide a strip grows to hold more cells, or "Too many images"
 #pragma once
 
 #include <containers/QVXPicture.h>
@@ -78,5 +79,11 @@ TQVXImageListItemRecord ReadImageItemFile(std::span<const std::uint8_t> file,
 // "Cannot open file %s: <fileName>".
 TQVXImageListItemRecord ImageStripFromBitmap(const TQVXPicture& bitmap, int count, bool masked,
                                              const String& fileName);
+
+// The strip width after appending cells one by one to a strip of stripWidth pixels of which
+// used are taken: whenever a cell does not fit, the strip grows by allocBy cells. Raises
+// EInvalidGraphicOperation "Too many images" when a step, or the used part, would pass
+// QVXMaxStripWidth; nothing has changed then, since the caller grows only with the answer.
+int GrownStripWidth(int stripWidth, int used, int cellWidth, int allocBy, int cells);
 
 } // namespace qvx
