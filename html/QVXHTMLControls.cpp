@@ -9,13 +9,13 @@ namespace qvx {
 namespace {
 
 // Keyed by the upper-case name, as the names compare.
-using TRegistry = std::unordered_map<String, TQVXHTMLControlFactory>;
+using TRegistry = std::unordered_map<String, TQVXHTMLControlClass>;
 
 TRegistry& Registry() {
     static TRegistry registry = [] {
         TRegistry initial;
         for (const char16_t* name : {u"TEdit", u"TButton", u"TCheckBox", u"TRadioButton"})
-            initial.emplace(QVXHTMLUpper(name), TQVXHTMLControlFactory());
+            initial.emplace(QVXHTMLUpper(name), TQVXHTMLControlClass());
         return initial;
     }();
     return registry;
@@ -23,10 +23,11 @@ TRegistry& Registry() {
 
 } // namespace
 
-void QVXHTMLRegisterControlClass(const String& className, TQVXHTMLControlFactory factory) {
+void QVXHTMLRegisterControlClass(const String& className, TQVXHTMLControlFactory factory,
+                                 TQVXHTMLControlProperties properties) {
     if (className.empty())
         return;
-    Registry()[QVXHTMLUpper(className)] = std::move(factory);
+    Registry()[QVXHTMLUpper(className)] = {std::move(factory), std::move(properties)};
 }
 
 void QVXHTMLUnregisterControlClass(StringView className) {
@@ -37,11 +38,16 @@ bool QVXHTMLIsControlClassRegistered(StringView className) {
     return !className.empty() && Registry().contains(QVXHTMLUpper(className));
 }
 
-const TQVXHTMLControlFactory* QVXHTMLFindControlFactory(StringView className) {
+const TQVXHTMLControlClass* QVXHTMLFindControlClass(StringView className) {
     const auto found = Registry().find(QVXHTMLUpper(className));
-    if (found == Registry().end() || !found->second)
+    return found == Registry().end() ? nullptr : &found->second;
+}
+
+const TQVXHTMLControlFactory* QVXHTMLFindControlFactory(StringView className) {
+    const TQVXHTMLControlClass* registered = QVXHTMLFindControlClass(className);
+    if (registered == nullptr || !registered->Create)
         return nullptr;
-    return &found->second;
+    return &registered->Create;
 }
 
 } // namespace qvx

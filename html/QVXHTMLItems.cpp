@@ -2,6 +2,7 @@
 
 #include <core/QVXStrings.h>
 #include <html/QVXHTMLAttributes.h>
+#include <html/QVXHTMLPainters.h>
 #include <html/QVXHTMLRender.h>
 #include <platform/Exceptions.h>
 
@@ -294,6 +295,24 @@ std::int32_t TQVXHTMLBreakItem::GetHeight(std::int32_t& baseLine,
 
 TQVXHTMLInputItem::TQVXHTMLInputItem(TQVXHTMLData* owner) : TQVXHTMLItem(owner, hitInput) {}
 
+TQVXHTMLInputItem::~TQVXHTMLInputItem() = default;
+
+namespace {
+
+// An event of the item, then OnChange. The handler may free the item (a text parsed again) or
+// the renderer itself: nothing of either is touched after it unless the renderer still exists.
+void FireItemEvent(TQVXHTMLRender* render, const TQVXHTMLInputItemChangedEvent& event,
+                   TQVXHTMLInputItem* item) {
+    if (render == nullptr)
+        return;
+    const TAliveToken alive = render->AliveToken();
+    event.Fire(render, item);
+    if (alive)
+        render->Change();
+}
+
+} // namespace
+
 void TQVXHTMLInputItem::SetChecked(bool value) {
     if (value == m_checked)
         return;
@@ -301,20 +320,19 @@ void TQVXHTMLInputItem::SetChecked(bool value) {
     if (value && m_inputType == itRadioButton && GetTag() != 0 && data != nullptr)
         data->UncheckGroup(GetTag(), this);
     m_checked = value;
-    if (data != nullptr)
-        data->TrackRadio(this);
-    if (data != nullptr && data->GetRender() != nullptr) {
-        TQVXHTMLRender* render = data->GetRender();
-        render->OnInputItemChecked.Fire(render, this);
-        render->Change();
-    }
+    if (data == nullptr)
+        return;
+    data->TrackRadio(this);
+    TQVXHTMLRender* render = data->GetRender();
+    if (render != nullptr)
+        FireItemEvent(render, render->OnInputItemChecked, this);
 }
 
 void TQVXHTMLInputItem::SetInputType(TQVXHTMLInputType value) {
-    if (value == m_inputType && m_inputTypeSet)
+    if (value == m_inputType && m_painter)
         return;
     m_inputType = value;
-    m_inputTypeSet = true;
+    m_painter = std::make_unique<TQVXHTMLCheckBoxPainter>(this);
     if (value == itRadioButton && !m_name.empty() && GetOwner() != nullptr)
         SetTag(GetOwner()->RadioGroupOf(m_name));
     else if (GetOwner() != nullptr)
@@ -326,11 +344,24 @@ void TQVXHTMLInputItem::SetValue(const String& value) {
         return;
     m_value = value;
     TQVXHTMLData* data = GetOwner();
-    if (data != nullptr && data->GetRender() != nullptr) {
-        TQVXHTMLRender* render = data->GetRender();
-        render->OnInputItemTextChanged.Fire(render, this);
+    TQVXHTMLRender* render = data != nullptr ? data->GetRender() : nullptr;
+    if (render != nullptr)
+        FireItemEvent(render, render->OnInputItemTextChanged, this);
+}
+
+void TQVXHTMLInputItem::Click() {
+    // Taken first: the events of the change may free this item.
+    TQVXHTMLRender* render = GetOwner() != nullptr ? GetOwner()->GetRender() : nullptr;
+    const TAliveToken alive = render != nullptr ? render->AliveToken() : TAliveToken();
+    SetChecked(!m_checked);
+    if (alive)
         render->Change();
-    }
+}
+
+void TQVXHTMLInputItem::KeyDownTransfer(std::uint16_t& key, TShiftState /*shift*/) {
+    if (key != kQVXKeySpace)
+        return;
+    SetChecked(m_inputType == itRadioButton ? true : !m_checked);
 }
 
 void TQVXHTMLInputItem::ReadAttributes(const TStringList& params) {
@@ -381,28 +412,45 @@ String TQVXHTMLInputItem::AsHTML() const {
 
 TQVXHTMLControlItem::TQVXHTMLControlItem(TQVXHTMLData* owner) : TQVXHTMLItem(owner, hitControl) {}
 
+// Only the Windows build has controls to host; elsewhere the item keeps what the tag asked for.
+#ifndef _WIN32
 TQVXHTMLControlItem::~TQVXHTMLControlItem() = default;
 
-void TQVXHTMLControlItem::ReadAttributes(const TStringList& params) {
-    const String controlClass = QVXHTMLAttribute(&params, u"vclclass");
-    if (!controlClass.empty())
-        m_controlClass = controlClass;
-    m_propList.Assign(&params);
-    std::int32_t number = 0;
-    const String width = QVXHTMLAttribute(&params, u"width");
-    if (!width.empty()) {
-        if (!TryStrToInt(width, number))
-            return;
-        SetGivenWidth(number);
-    }
-    const String height = QVXHTMLAttribute(&params, u"height");
-    if (!height.empty() && TryStrToInt(height, number))
-        SetGivenHeight(number);
+TControl* TQVXHTMLControlItem::GetControl() const noexcept {
+    return nullptr;
 }
 
 String TQVXHTMLControlItem::AsHTML() const {
-    // The markup reads the control's properties back: nothing to write without a control.
     return String();
+}
+#endif
+
+void TQVXHTMLControlItem::ReadAttributes(const TStringList& params) {
+    const String controlClass = QVXHTMLAttribute(&params, u"vclclass");
+    if (!controlClass.empty() && controlClass != m_controlClass) {
+#ifdef _WIN32
+        DestroyControl();
+#endif
+        m_controlClass = controlClass;
+#ifdef _WIN32
+        CreateControl();
+#endif
+    }
+    m_propList.Assign(&params);
+    std::int32_t number = 0;
+    const String width = QVXHTMLAttribute(&params, u"width");
+    const String height = QVXHTMLAttribute(&params, u"height");
+    bool sizeRead = true;
+    if (!width.empty()) {
+        sizeRead = TryStrToInt(width, number);
+        if (sizeRead)
+            SetGivenWidth(number);
+    }
+    if (sizeRead && !height.empty() && TryStrToInt(height, number))
+        SetGivenHeight(number);
+#ifdef _WIN32
+    ApplyToControl(params, sizeRead && !width.empty());
+#endif
 }
 
 std::unique_ptr<TQVXHTMLItem> QVXCreateHTMLItem(TQVXHTMLData* owner, TQVXHTMLItemType type) {
@@ -469,6 +517,7 @@ std::int32_t TQVXHTMLData::RadioGroupOf(StringView name) {
 }
 
 void TQVXHTMLData::ClearLists() noexcept {
+    ++m_generation;
     m_activeItem = nullptr;
     for (TQVXBiDynNode* node = m_items.FirstNode(); node != nullptr; node = node->next)
         delete ItemOf(node);
@@ -568,6 +617,14 @@ void TQVXHTMLData::UncheckGroup(std::int32_t group, const TQVXHTMLItem* except) 
         static_cast<TQVXHTMLInputItem*>(item)->m_checked = false;
         TrackRadio(item);
     }
+}
+
+void TQVXHTMLData::SetSelectedItem(TQVXHTMLItem* item) {
+    m_selectedItem = item;
+#ifdef _WIN32
+    if (item != nullptr && item->GetItemType() == hitControl)
+        static_cast<TQVXHTMLControlItem*>(item)->FocusControl();
+#endif
 }
 
 void TQVXHTMLData::SetActiveItem(TQVXHTMLInputItem* item) {

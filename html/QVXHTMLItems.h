@@ -5,8 +5,10 @@
 //   TQVXHTMLInputType    itCheckBox, itRadioButton
 //   TQVXHTMLItem         a run of text in one style, a picture, rule, indent or variable
 //   TQVXHTMLBreakItem    a line start: alignment, list level and number; line metrics
-//   TQVXHTMLInputItem    a check box or radio button
-//   TQVXHTMLControlItem  a hosted platform control: its class name and the tag's attributes
+//   TQVXHTMLInputItem    a check box or radio button: checked state, group, value, its painter,
+//                        click and key handling
+//   TQVXHTMLControlItem  a hosted platform control: its class name, the tag's attributes, and in
+//                        the Windows build the control made from them
 //   TQVXTextSize         width and height of a laid-out text
 //   TQVXHTMLItemRange    walks a list of items in order without moving its cursor
 //   TQVXHTMLData         the items, the focusable items, radio groups, defaults, the layout,
@@ -42,6 +44,8 @@
 #include <platform/Colors.h>
 #include <platform/FontDesc.h>
 #include <platform/Geometry.h>
+#include <platform/Lifetime.h>
+#include <platform/ShiftState.h>
 #include <platform/StringList.h>
 
 #include <cstdint>
@@ -52,6 +56,7 @@
 namespace qvx {
 
 class TControl;
+class TQVXHTMLControlPainter;
 class TQVXHTMLData;
 class TQVXHTMLRender;
 class TQVXHTMLParser;
@@ -82,6 +87,11 @@ constexpr std::uint32_t kQVXHTMLAbsolutePositionBit = 0x8;
 constexpr std::uint32_t kQVXHTMLClosingParagraphBit = 0x80000000u;
 
 constexpr std::int32_t kQVXHTMLNotMeasured = -1;
+
+// The keys the engine handles, numbered as the platform's virtual keys.
+constexpr std::uint16_t kQVXKeyTab = 9;
+constexpr std::uint16_t kQVXKeyReturn = 13;
+constexpr std::uint16_t kQVXKeySpace = 32;
 
 // Width and height of a laid-out text.
 struct TQVXTextSize {
@@ -275,14 +285,26 @@ class TQVXHTMLInputItem : public TQVXHTMLItem {
 public:
     QVX_CLASS_NAME(TQVXHTMLInputItem)
     explicit TQVXHTMLInputItem(TQVXHTMLData* owner);
+    ~TQVXHTMLInputItem() override;
 
     bool GetChecked() const noexcept { return m_checked; }
     // When it changes: a radio button that becomes checked unchecks the focusable items of its
     // group first (without events); then OnInputItemChecked and OnChange of the renderer.
     void SetChecked(bool value);
     TQVXHTMLInputType GetInputType() const noexcept { return m_inputType; }
-    // A radio button with a name joins the data's group of that name.
+    // Nothing when the type is the same and the item has its painter. Otherwise the item gets a
+    // new painter for the type, and a radio button with a name joins the data's group of that
+    // name.
     void SetInputType(TQVXHTMLInputType value);
+    // Draws the item (TQVXHTMLCheckBoxPainter for both types); null before the type is set.
+    TQVXHTMLControlPainter* GetControlPainter() const noexcept { return m_painter.get(); }
+
+    // A click toggles the checked state, of radio buttons too (a checked one is unchecked);
+    // then OnChange of the renderer.
+    void Click();
+    // Space toggles a check box and checks a radio button; other keys do nothing. key is left
+    // as it is.
+    void KeyDownTransfer(std::uint16_t& key, TShiftState shift);
     // Lower case when parsed.
     const String& GetName() const noexcept { return m_name; }
     const String& GetValue() const noexcept { return m_value; }
@@ -305,34 +327,59 @@ private:
 
     bool m_checked = false;
     TQVXHTMLInputType m_inputType = itCheckBox;
-    bool m_inputTypeSet = false;
+    std::unique_ptr<TQVXHTMLControlPainter> m_painter;
     String m_name;
     String m_value;
 };
 
-// The control itself is created when the text is shown in a window; here the item keeps what
-// the tag asked for: the class (one the library registers for hosting, see
-// html/QVXHTMLControls.h), the attributes, and the size.
+// The item keeps what the tag asked for: the class (one the library admits for texts, see
+// html/QVXHTMLControls.h), the attributes, and the size. In the Windows build it also makes the
+// control, when the renderer has a control of its own to host it: the hosted control belongs
+// to that control (its owner) and is freed with the item; the painter places and shows it.
 class TQVXHTMLControlItem : public TQVXHTMLItem {
 public:
     QVX_CLASS_NAME(TQVXHTMLControlItem)
     explicit TQVXHTMLControlItem(TQVXHTMLData* owner);
+    // Frees the hosted control unless its owner freed it already, or it is shown without a
+    // parent (then its owner frees it).
     ~TQVXHTMLControlItem() override;
 
     const String& GetControlClass() const noexcept { return m_controlClass; }
     const TStringList& GetControlPropList() const noexcept { return m_propList; }
-    // The hosted control; null until a window hosts the text.
-    TControl* GetControl() const noexcept { return m_control; }
+    // The hosted control; null without one (no class factory, no renderer control, or its
+    // owner freed it).
+    TControl* GetControl() const noexcept;
 
-    // The attributes of a "control" tag: the class from "vclclass", every attribute kept for the
-    // control's properties, and "width" and "height" as the item's size (a value that is not a
-    // number ends the reading of the size).
+    // The attributes of a "control" tag, in this order:
+    //   1. "vclclass", when it names another class than the one kept: the control made for the
+    //      old class goes; the new class is kept, and when the renderer has a control and the
+    //      class a factory, a control of it is made, owned by the renderer's control, hidden at
+    //      (0, 0), its parent the renderer's control (or that control's parent when it has no
+    //      window), and the item takes its size;
+    //   2. every attribute is kept for the control's properties;
+    //   3. "width" and "height" replace the item's size, and the width the control's (a value
+    //      that is not a number ends this step);
+    //   4. each attribute that names a property the class lets texts set sets it (a value that
+    //      cannot be converted is skipped);
+    //   5. a windowed control is taken out of the tab order, and OnControlCreated fires.
+    // Without a control, only the class, the attributes and the size are kept.
     void ReadAttributes(const TStringList& params);
 
-    // Empty while there is no control.
+    // Empty without a control; else <control vclclass="class" , then name="value" and a space
+    // for each kept attribute that names a property of the control (its value now), then >.
     String AsHTML() const override;
 
 private:
+    friend class TQVXHTMLData;
+#ifdef _WIN32
+    void CreateControl();
+    void DestroyControl() noexcept;
+    // Steps 3 (for the control) to 5 of ReadAttributes.
+    void ApplyToControl(const TStringList& params, bool widthGiven);
+    // A windowed control that can take the focus gets it.
+    void FocusControl();
+    TAliveToken m_controlAlive;
+#endif
     String m_controlClass;
     TStringList m_propList;
     TControl* m_control = nullptr;
@@ -381,6 +428,8 @@ public:
     // 0-based position, -1 when absent.
     std::int32_t IndexOfItem(const TQVXHTMLItem* item) const;
     TQVXHTMLItemRange Items() const { return TQVXHTMLItemRange(m_items.FirstNode()); }
+    // The node of the first item, for walks that look at the item after the current one.
+    const TQVXBiDynNode* FirstItemNode() const noexcept { return m_items.FirstNode(); }
     // The number of break items.
     std::int32_t LineCount() const;
 
@@ -444,7 +493,8 @@ public:
     TColor GetHighlightColor() const noexcept { return m_highlightColor; }
     void SetHighlightColor(TColor value) noexcept { m_highlightColor = value; }
     TQVXHTMLItem* GetSelectedItem() const noexcept { return m_selectedItem; }
-    void SetSelectedItem(TQVXHTMLItem* item) noexcept { m_selectedItem = item; }
+    // A control item's windowed control also gets the input focus, when it can take it.
+    void SetSelectedItem(TQVXHTMLItem* item);
     // The input item under the mouse; a change fires the renderer's OnChange.
     TQVXHTMLInputItem* GetActiveItem() const noexcept { return m_activeItem; }
     void SetActiveItem(TQVXHTMLInputItem* item);
@@ -463,6 +513,11 @@ public:
     void SetHTMLTabWidth(std::int32_t value);
 
     bool IsParsing() const noexcept { return m_parsing; }
+    // Counts the times the items were discarded all at once (each parse does it): code that
+    // walks the items and calls out tells from it whether they are still the same.
+    std::uint64_t GetGeneration() const noexcept { return m_generation; }
+    // Whether the data still exists, for code that calls out while walking it.
+    TAliveToken AliveToken() const { return m_lifetime.Token(); }
 
 private:
     friend class TQVXHTMLItem;
@@ -515,6 +570,8 @@ private:
     void* m_auxData = nullptr;
     std::int32_t m_htmlTabWidth = 20;
     bool m_parsing = false;
+    std::uint64_t m_generation = 0;
+    TLifetime m_lifetime;
 };
 
 } // namespace qvx

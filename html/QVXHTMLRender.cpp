@@ -1,5 +1,6 @@
 #include <html/QVXHTMLRender.h>
 
+#include <html/QVXHTMLLayout.h>
 #include <html/QVXHTMLParser.h>
 
 #ifdef _WIN32
@@ -127,6 +128,167 @@ String TQVXHTMLRender::AsText() const {
 
 void TQVXHTMLRender::Change() {
     OnChange.Fire(this);
+}
+
+// --- the laid-out text under the mouse and the keys ------------------------------------------
+
+TQVXHTMLItem* TQVXHTMLRender::ItemAt(TPoint point, TPoint srcPoint, const TRect& r) const {
+    return m_data != nullptr ? QVXHTMLItemAt(*m_data, point, srcPoint, r) : nullptr;
+}
+
+bool TQVXHTMLRender::IsCursorOverLink(TPoint point, TPoint srcPoint, const TRect& r,
+                                      String& href) const {
+    href.clear();
+    const TQVXHTMLItem* item = ItemAt(point, srcPoint, r);
+    if (item == nullptr || !item->IsLink())
+        return false;
+    href = item->GetLinkRef();
+    return true;
+}
+
+void TQVXHTMLRender::SelectLinkAt(TPoint point, TPoint srcPoint, const TRect& r) {
+    if (m_data != nullptr)
+        m_data->m_selectedItem = ItemAt(point, srcPoint, r);
+}
+
+void TQVXHTMLRender::MouseMoveTransfer(TShiftState /*shift*/, std::int32_t x, std::int32_t y,
+                                       const TRect& r) {
+    if (m_data == nullptr)
+        return;
+    TQVXHTMLItem* item = ItemAt({x, y}, {0, 0}, r);
+    m_data->SetActiveItem(item != nullptr && item->GetItemType() == hitInput
+                              ? static_cast<TQVXHTMLInputItem*>(item)
+                              : nullptr);
+}
+
+void TQVXHTMLRender::LinkClicked(const TQVXHTMLItem& link) {
+    // A copy: the handler may parse the text again and free the item.
+    const String href = link.GetLinkRef();
+    OnLinkClick.Fire(this, href);
+}
+
+void TQVXHTMLRender::ClickTransfer(std::int32_t x, std::int32_t y, const TRect& r) {
+    if (m_data == nullptr)
+        return;
+    TQVXHTMLItem* item = ItemAt({x, y}, {0, 0}, r);
+    m_data->m_selectedItem = nullptr;
+    if (item == nullptr)
+        return;
+    const TAliveToken alive = AliveToken();
+    String href;
+    const bool link = item->IsLink() && item->GetItemType() != hitInput;
+    if (link)
+        href = item->GetLinkRef();
+    if (item->GetItemType() == hitInput) {
+        m_data->m_selectedItem = item;
+        static_cast<TQVXHTMLInputItem*>(item)->Click();
+        if (!alive)
+            return;
+    } else if (m_linkSelect && link) {
+        m_data->m_selectedItem = item;
+    }
+    Change();
+    if (link && alive)
+        OnLinkClick.Fire(this, href);
+}
+
+void TQVXHTMLRender::KeyDownTransfer(std::uint16_t& key, TShiftState shift) {
+    if (m_data == nullptr)
+        return;
+    if (key == kQVXKeyTab) {
+        if (shift.Empty())
+            SelectNextSuitableItem();
+        else if (shift == TShiftState{ssShift})
+            SelectPrevSuitableItem();
+        Change();
+        return;
+    }
+    TQVXHTMLItem* selected = m_data->GetSelectedItem();
+    if (selected == nullptr)
+        return;
+    if (selected->GetItemType() == hitInput)
+        static_cast<TQVXHTMLInputItem*>(selected)->KeyDownTransfer(key, shift);
+    else if (key == kQVXKeyReturn && selected->IsLink())
+        LinkClicked(*selected);
+}
+
+void TQVXHTMLRender::SelectNextLink() {
+    if (m_data == nullptr)
+        return;
+    // From the selected item's node on; from the first node when none is selected.
+    const TQVXBiDynNode* node = m_data->FirstItemNode();
+    if (m_data->m_selectedItem != nullptr) {
+        while (node != nullptr && node->item != m_data->m_selectedItem)
+            node = node->next;
+        node = node != nullptr ? node->next : m_data->FirstItemNode();
+    }
+    for (; node != nullptr; node = node->next) {
+        auto* item = static_cast<TQVXHTMLItem*>(node->item);
+        if (item->IsLink()) {
+            m_data->m_selectedItem = item;
+            return;
+        }
+    }
+}
+
+void TQVXHTMLRender::SelectPrevLink() {
+    if (m_data == nullptr || m_data->m_selectedItem == nullptr)
+        return;
+    const TQVXBiDynNode* node = m_data->FirstItemNode();
+    while (node != nullptr && node->item != m_data->m_selectedItem)
+        node = node->next;
+    if (node == nullptr)
+        return;
+    for (node = node->prev; node != nullptr; node = node->prev) {
+        auto* item = static_cast<TQVXHTMLItem*>(node->item);
+        if (item->IsLink()) {
+            m_data->m_selectedItem = item;
+            return;
+        }
+    }
+}
+
+void TQVXHTMLRender::SelectNextSuitableItem() {
+    if (m_data == nullptr || m_data->GetControlsCount() == 0)
+        return;
+    const TQVXBiDynNode* node = m_data->m_controls.FirstNode();
+    while (node != nullptr && node->item != m_data->m_selectedItem)
+        node = node->next;
+    node = node != nullptr && node->next != nullptr ? node->next : m_data->m_controls.FirstNode();
+    m_data->SetSelectedItem(static_cast<TQVXHTMLItem*>(node->item));
+}
+
+void TQVXHTMLRender::SelectPrevSuitableItem() {
+    if (m_data == nullptr || m_data->GetControlsCount() == 0)
+        return;
+    const TQVXBiDynNode* node = m_data->m_controls.FirstNode();
+    while (node != nullptr && node->item != m_data->m_selectedItem)
+        node = node->next;
+    node = node != nullptr && node->prev != nullptr ? node->prev : m_data->m_controls.LastItem();
+    m_data->SetSelectedItem(static_cast<TQVXHTMLItem*>(node->item));
+}
+
+TQVXHTMLInputItem* TQVXHTMLRender::FindInputItemByName(const String& name,
+                                                       const TQVXHTMLItem* findFrom) const {
+    if (m_data == nullptr)
+        return nullptr;
+    const TQVXBiDynNode* node = m_data->m_controls.FirstNode();
+    if (findFrom != nullptr) {
+        const TQVXBiDynNode* from = node;
+        while (from != nullptr && from->item != findFrom)
+            from = from->next;
+        if (from != nullptr)
+            node = from->next;
+    }
+    for (; node != nullptr; node = node->next) {
+        auto* item = static_cast<TQVXHTMLItem*>(node->item);
+        if (item->GetItemType() != hitInput)
+            continue;
+        auto* input = static_cast<TQVXHTMLInputItem*>(item);
+        if (input->GetName() == name)
+            return input;
+    }
+    return nullptr;
 }
 
 const TQVXHTMLPicture* TQVXHTMLRender::DoImageNeeded(const String& src, TQVXHTMLPicture& picture) {

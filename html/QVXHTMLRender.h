@@ -1,21 +1,35 @@
-// The object callers hold to turn marked-up text into laid-out items.
+// The object callers hold to turn marked-up text into laid-out items, paint them and let a
+// person use their links and inputs.
 //
 //   event types          variable, picture, link click, tag found, input changed, and the
 //                        hosted-control events (created, position, visibility)
 //   TQVXHTMLRender       owns its data and its measurer; PrepareText / PrepareToData parse
-//                        (wrapping while they read) and lay out; AsText; the events through
-//                        which a caller supplies pictures, variables and control placement
+//                        (wrapping while they read) and lay out; AsText; the hit test, links,
+//                        selection, the mouse and key handling (portable); in the Windows
+//                        build the painting (DrawText / DrawTextEx, double-buffered), the
+//                        control it is attached to (its messages come through a control
+//                        hook) and the hosted controls
 //
 // Parsing never raises: any failure (a conversion error, a raising event handler, memory)
-// leaves the data empty. Painting and interaction build on the same object in the Windows
-// build.
+// leaves the data empty. Event handlers may parse the text again or free the renderer: the
+// renderer touches nothing of the old text, nor itself when it is gone, after an event.
+//
+// Keys: Tab selects the next focusable item (the first item of a link, an input, a hosted
+// control), wrapping from the last to the first; Shift+Tab the one before, wrapping from the
+// first to the last; any Tab then fires OnChange (Ctrl+Tab too, which selects nothing). Space on
+// a selected input toggles a check box and checks a radio button. Return on a selected link
+// fires OnLinkClick with its target, as a click on it does.
 #pragma once
 
 #include <html/QVXHTMLItems.h>
 #include <html/QVXHTMLMeasurer.h>
 #include <html/QVXHTMLPicture.h>
 #include <platform/Classes.h>
+#include <platform/Colors.h>
+#include <platform/Geometry.h>
+#include <platform/Lifetime.h>
 #include <platform/Method.h>
+#include <platform/ShiftState.h>
 #include <platform/StringList.h>
 
 #include <cstdint>
@@ -28,7 +42,9 @@
 
 namespace qvx {
 
+class TCanvas;
 class TControl;
+struct TQVXHookMessage;
 
 // aVarValue comes preset to "~~"; whatever it holds afterwards is shown.
 using TQVXHTMLVariableNeededEvent =
@@ -103,6 +119,70 @@ public:
     // Fires OnChange.
     void Change();
 
+    // --- the laid-out text under the mouse and the keys (rules in QVXHTMLLayout.h) ----------
+    // The item at point (relative to r's top-left corner) of the text shown from srcPoint on in
+    // r (the last painted rectangle when r has no width), or null.
+    TQVXHTMLItem* ItemAt(TPoint point, TPoint srcPoint, const TRect& r) const;
+    // Whether the item there is part of a link; href receives its target ("" when not).
+    bool IsCursorOverLink(TPoint point, TPoint srcPoint, const TRect& r, String& href) const;
+    // The item there (any, or none) becomes the selected item; a control item's control does
+    // not get the focus from this.
+    void SelectLinkAt(TPoint point, TPoint srcPoint, const TRect& r);
+    // The input item under (x, y) of the text shown in r becomes the active item (none over
+    // anything else); a change fires OnChange.
+    void MouseMoveTransfer(TShiftState shift, std::int32_t x, std::int32_t y, const TRect& r);
+    // A click at (x, y) of the text shown in r: the selection is cleared; an input item there
+    // is selected and clicked (toggled), a link selected when LinkSelect is set; then OnChange,
+    // and for a link OnLinkClick with its target. Nothing more where there is no item.
+    void ClickTransfer(std::int32_t x, std::int32_t y, const TRect& r);
+    // Tab, Shift+Tab, Space and Return as the header says. key is never cleared.
+    void KeyDownTransfer(std::uint16_t& key, TShiftState shift);
+    // The next (previous) item of the item list that is part of a link becomes the selected
+    // item, from the selected one on; none left: nothing (no wrapping). Without a selected
+    // item the next link is looked for from the first item, the previous one not at all.
+    void SelectNextLink();
+    void SelectPrevLink();
+    // The focusable item after (before) the selected one becomes the selected item, wrapping
+    // at the ends; from the first (last) one when none is selected. A control item's control
+    // gets the focus.
+    void SelectNextSuitableItem();
+    void SelectPrevSuitableItem();
+    // The first input item of the focusable list after findFrom (from the start when null or
+    // not listed) whose name is name (case-sensitive: parsed names are lower case).
+    TQVXHTMLInputItem* FindInputItemByName(const String& name,
+                                           const TQVXHTMLItem* findFrom = nullptr) const;
+
+    // Whether the renderer still exists, for code that calls out of it.
+    TAliveToken AliveToken() const {
+        return m_lifetime.Token();
+    }
+
+#ifdef _WIN32
+    // --- Windows: the attached control and painting ----------------------------------------
+    // The control whose messages the renderer takes (mouse moves, left-button releases, key
+    // presses: MouseMoveTransfer, ClickTransfer, KeyDownTransfer with the data's last painted
+    // rectangle) through a control hook, without the control's cooperation; it also owns the
+    // controls texts host. A windowed control is hooked once its window exists (now, or at
+    // the next paint). The renderer forgets a control that is freed.
+    TControl* GetControl() const noexcept;
+    void SetControl(TControl* control);
+    // The window hooked now, if any.
+    HWND GetControlWindow() const noexcept;
+
+    // DrawTextEx without override colours (UseOverColors false, selection background 0).
+    void DrawText(TCanvas& canvas, TPoint srcPoint, const TRect& r, TColor adjustFromColor);
+    // Paints the current data into r of canvas, the text shown from srcPoint (its content
+    // coordinates at r's top-left corner) on; lines starting below r are not visited. With
+    // DoubleBuffered the text is drawn off screen over a copy of what canvas shows at r
+    // ((width + 1) x (height + 1) pixels) and copied there in one go; otherwise directly on
+    // canvas with r's top-left corner as origin (pictures stretched, inputs and hosted controls
+    // are placed without that origin). Colours: QVXHTMLLook.h. Hosted controls are placed and
+    // shown through OnAdjustControlPosition and OnSetControlVisibility. Nothing without data.
+    void DrawTextEx(TCanvas& canvas, TPoint srcPoint, const TRect& r, bool useOverColors,
+                    TColor color, TColor bkColor, TColor selColor, TColor selBkColor,
+                    TColor adjustFromColor);
+#endif
+
     bool GetLinkSelect() const noexcept {
         return m_linkSelect;
     }
@@ -126,6 +206,8 @@ public:
     TQVXHTMLControlVisibilityNeededEvent OnSetControlVisibility;
     TQVXHTMLControlCreatedEvent OnControlCreated;
     TQVXHTMLTagFoundEvent OnTagFound;
+    // A link clicked (ClickTransfer) or activated with Return, with its target.
+    TQVXHTMLLinkClickEvent OnLinkClick;
 
     // The picture for src: OnImageNeeded first; when it gives none, OnImageNeededEx fills
     // picture (an exception it raises is ignored). Returns the picture to use, or null.
@@ -139,8 +221,23 @@ public:
 
 private:
     friend class TQVXHTMLData;
+    friend class TQVXHTMLControlItem;
     void Attach(TQVXHTMLData* data);
     void Detach(TQVXHTMLData* data) noexcept;
+    // The link's target, then OnLinkClick.
+    void LinkClicked(const TQVXHTMLItem& link);
+#ifdef _WIN32
+    struct TWindowState;
+    struct TWindowStateDelete {
+        void operator()(TWindowState* state) const noexcept;
+    };
+    TWindowState& Window();
+    void HookWhenReady();
+    void ControlGone() noexcept;
+    void HookMessage(TObject* sender, TQVXHookMessage& message, bool& handled);
+    void PlaceControl(TQVXHTMLControlItem& item, const TRect& r);
+    std::unique_ptr<TWindowState, TWindowStateDelete> m_window;
+#endif
 
     std::unique_ptr<IQVXHTMLMeasurer> m_measurer;
     std::int32_t m_curListItem = 0;
@@ -152,6 +249,8 @@ private:
     std::vector<TQVXHTMLData*> m_attached;
     bool m_linkSelect = false;
     bool m_doubleBuffered = true;
+    // Last: events test it after they return.
+    TLifetime m_lifetime;
 };
 
 } // namespace qvx

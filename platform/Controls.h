@@ -1,7 +1,8 @@
 // Controls of the platform layer (Windows only).
 //
 //   TModalResult, mr...         what a modal form ends with
-//   TShiftState, KeyboardShiftState, TKeyEvent, TKeyPressEvent   keys as handlers see them
+//   KeyboardShiftState, TKeyEvent, TKeyPressEvent   keys as handlers see them (TShiftState is
+//                               in ShiftState.h)
 //   TMouseButton, TMouseEvent, TMouseMoveEvent                    the mouse as handlers see it
 //   TCursor, cr..., CursorHandle  the system's cursors by the platform's numbers
 //   TControlStyle, cs...        what a control does with the mouse and its background
@@ -25,6 +26,7 @@
 #include <platform/Handles.h>
 #include <platform/Messages.h>
 #include <platform/Sets.h>
+#include <platform/ShiftState.h>
 #include <platform/WindowClass.h>
 
 #include <windows.h>
@@ -53,8 +55,6 @@ constexpr TModalResult mrHelp = 9;
 constexpr TModalResult mrTryAgain = 10;
 constexpr TModalResult mrContinue = 11;
 
-enum TShiftStateMember : unsigned { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
-using TShiftState = TSet<TShiftStateMember, std::uint8_t>;
 // The modifier keys held now, as the keyboard state of this thread says.
 TShiftState KeyboardShiftState();
 // The keys and buttons a mouse message reports (its MK_ flags), with Alt from the keyboard.
