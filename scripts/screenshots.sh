@@ -33,3 +33,5 @@ echo "saved $out/main-form.png"
 
 # The dialogs, from the same form driven in-process.
 timeout 120 wine ./qvx_demo_screenshots.exe "Z:$out"
+# The same on the library's own task dialog.
+timeout 120 wine ./qvx_demo_screenshots.exe "Z:$out" --emulated

@@ -1,8 +1,10 @@
 #include <taskdialog/QVXCustomTaskDialog.h>
 
 #include <core/QVXStrings.h>
+#include <platform/Barrier.h>
 #include <platform/Canvas.h>
 #include <platform/FileNames.h>
+#include <platform/WinError.h>
 #include <platform/WindowClass.h>
 #include <taskdialog/QVXCollapseButton.h>
 #include <taskdialog/QVXCommandLinkButton.h>
@@ -62,7 +64,7 @@ String BreakLines(PCWSTR text) {
 String ExecutableName() {
     wchar_t path[MAX_PATH + 1] = {};
     const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    String full = FromWide(std::wstring_view(path, length));
+    String full = FromWide(path, length);
     const std::size_t slash = full.find_last_of(u"\\/");
     return slash == String::npos ? full : full.substr(slash + 1);
 }
@@ -267,9 +269,9 @@ void TQVXCustomTaskDialog::BuildDialog() {
 
     TBorderIcons icons;
     if (HasFlag(kFlagAllowCancellation))
-        icons.Include(biSystemMenu);
+        icons = icons + biSystemMenu;
     if (HasFlag(kFlagCanBeMinimized))
-        icons.Include(biMinimize);
+        icons = icons + biMinimize;
     SetBorderIcons(icons);
     SetPosition(HasFlag(kFlagRelativeToWindow) && m_config.hwndParent ? poOwnerFormCenter
                                                                        : poScreenCenter);
@@ -754,8 +756,8 @@ void TQVXCustomTaskDialog::CallbackTimerTick(TObject*) {
 }
 
 void TQVXCustomTaskDialog::LinkClick(TObject*, const String& href) {
-    const std::wstring target = ToWide(href);
-    Notify(TDN_HYPERLINK_CLICKED, 0, reinterpret_cast<LPARAM>(target.c_str()));
+    const String target = href;
+    Notify(TDN_HYPERLINK_CLICKED, 0, reinterpret_cast<LPARAM>(AsWide(target)));
 }
 
 void TQVXCustomTaskDialog::CollapseClick(TObject*) {
@@ -803,13 +805,13 @@ String TQVXCustomTaskDialog::ClipboardText() const {
 }
 
 void TQVXCustomTaskDialog::CopyToClipboard() {
-    const std::wstring text = ToWide(ClipboardText());
-    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    const String text = ClipboardText();
+    const std::size_t bytes = (text.size() + 1) * sizeof(char16_t);
     TGlobalMemory memory(::GlobalAlloc(GMEM_MOVEABLE, bytes));
     if (!memory.Valid())
         RaiseLastOSError();
     if (void* target = ::GlobalLock(memory.Get())) {
-        std::memcpy(target, text.c_str(), bytes);
+        std::memcpy(target, AsWide(text), bytes);
         ::GlobalUnlock(memory.Get());
     }
     if (!::OpenClipboard(Handle()))

@@ -86,7 +86,7 @@ TQVXCustomTaskDialog* DialogOf(HWND window) {
     return dynamic_cast<TQVXCustomTaskDialog*>(FindControl(window));
 }
 
-struct Run {
+struct DialogRun {
     HRESULT result = E_FAIL;
     int button = -7;
     int radio = -7;
@@ -103,8 +103,8 @@ protected:
         config.pszMainInstruction = L"Main instruction";
         config.pszContent = L"Content";
     }
-    Run Execute() {
-        Run run;
+    DialogRun Execute() {
+        DialogRun run;
         Watchdog watchdog(std::chrono::seconds(20));
         run.result =
             EmulatedTaskDialogIndirect(&config, &run.button, &run.radio, &run.verification);
@@ -134,7 +134,7 @@ TEST_F(EmulatedDialog, CommonButtonClosesWithItsIdentifier) {
             PostMessageW(window, TDM_CLICK_BUTTON, IDOK, 0);
         return S_OK;
     };
-    const Run run = Execute();
+    const DialogRun run = Execute();
     EXPECT_EQ(run.result, S_OK);
     EXPECT_EQ(run.button, IDOK);
     EXPECT_EQ(run.radio, 0);
@@ -165,7 +165,7 @@ TEST_F(EmulatedDialog, CommonButtonsReadLeftToRightAndCustomButtonsBeforeThem) {
         }
         return S_OK;
     };
-    const Run run = Execute();
+    const DialogRun run = Execute();
     EXPECT_EQ(run.button, 200);
     EXPECT_EQ(order, (std::vector<int>{200, 201, 1, 6, 7, 2, 4, 3}));
     EXPECT_NE(clipboard.find(u"\r\nFirst Second OK Yes No Cancel Retry Close\r\n"),
@@ -214,7 +214,7 @@ TEST_P(CancelPaths, ReportTwo) {
             PostMessageW(window, c.message, c.wParam, 0);
         return S_OK;
     };
-    const Run run = Execute();
+    const DialogRun run = Execute();
     EXPECT_EQ(run.result, S_OK);
     EXPECT_EQ(run.button, IDCANCEL);
     EXPECT_EQ(recorder.notes, (std::vector<Note>{kCreated, Clicked(IDCANCEL)}));
@@ -247,7 +247,7 @@ TEST_F(EmulatedDialog, CallbackAnsweringOneKeepsTheDialogOpen) {
             resultWhileOpen = DialogOf(window)->GetResultButton();
         return S_OK;
     };
-    const Run run = Execute();
+    const DialogRun run = Execute();
     EXPECT_EQ(run.button, IDOK);
     EXPECT_EQ(resultWhileOpen, IDOK);
     EXPECT_EQ(recorder.notes, (std::vector<Note>{kCreated, Clicked(200), Clicked(IDOK)}));
@@ -275,7 +275,7 @@ TEST_F(EmulatedDialog, ClickButtonPrefersTheCustomButton) {
         }
         return S_OK;
     };
-    const Run run = Execute();
+    const DialogRun run = Execute();
     EXPECT_EQ(run.button, IDOK);
     EXPECT_EQ(customClicks, 1);
     EXPECT_EQ(commonClicks, 0);
@@ -291,7 +291,7 @@ TEST_F(EmulatedDialog, DefaultRadioButtonIsCheckedAndNotifiedDuringTheBuild) {
             PostMessageW(window, TDM_CLICK_BUTTON, IDOK, 0);
         return S_OK;
     };
-    const Run run = Execute();
+    const DialogRun run = Execute();
     EXPECT_EQ(run.radio, 300);
     EXPECT_EQ(recorder.notes, (std::vector<Note>{RadioClicked(300), kCreated, Clicked(IDOK)}));
 }
@@ -308,7 +308,7 @@ TEST_F(EmulatedDialog, NoDefaultRadioButtonLeavesAllUnchecked) {
             PostMessageW(window, TDM_CLICK_BUTTON, IDOK, 0);
         return S_OK;
     };
-    const Run run = Execute();
+    const DialogRun run = Execute();
     EXPECT_EQ(run.radio, 0);
     EXPECT_EQ(recorder.notes, (std::vector<Note>{kCreated, Clicked(IDOK)}));
 }
@@ -392,7 +392,7 @@ TEST_F(EmulatedDialog, EveryControlMessage) {
         PostMessageW(window, TDM_CLICK_BUTTON, 200, 0);
         return S_OK;
     };
-    const Run run = Execute();
+    const DialogRun run = Execute();
     EXPECT_EQ(run.button, 200);
     EXPECT_EQ(run.radio, 301);
     EXPECT_EQ(run.verification, FALSE);
@@ -461,7 +461,7 @@ TEST_F(EmulatedDialog, NavigationKeepsReplacedControlsUntilTheNextOne) {
         }
         return S_OK;
     };
-    const Run run = Execute();
+    const DialogRun run = Execute();
     EXPECT_EQ(run.button, 3);
     EXPECT_EQ(recorder.notes,
               (std::vector<Note>{kCreated, Clicked(200), kConstructed, kCreated, kNavigated,
@@ -515,7 +515,7 @@ TEST_F(EmulatedDialog, NestedDialogsRunOneAfterTheOther) {
             PostMessageW(window, TDM_CLICK_BUTTON, IDCANCEL, 0);
         return S_OK;
     };
-    Run innerRun;
+    DialogRun innerRun;
     recorder.script = [&](HWND window, UINT code, WPARAM wp, LPARAM) {
         if (code == TDN_CREATED)
             PostMessageW(window, TDM_CLICK_BUTTON, IDCANCEL, 0);
@@ -528,7 +528,7 @@ TEST_F(EmulatedDialog, NestedDialogsRunOneAfterTheOther) {
         }
         return S_OK;
     };
-    const Run run = Execute();
+    const DialogRun run = Execute();
     EXPECT_EQ(innerRun.result, S_OK);
     EXPECT_EQ(innerRun.button, IDCANCEL);
     EXPECT_EQ(run.button, IDOK);
@@ -540,7 +540,7 @@ TEST_F(EmulatedDialog, ExceptionBeforeShowingGivesOutOfMemoryAndWritesNothing) {
     TaskDialogCustomizeHandler = [](TObject*, TObject*) {
         throw std::runtime_error("customisation failed");
     };
-    const Run run = Execute();
+    const DialogRun run = Execute();
     TaskDialogCustomizeHandler = nullptr;
     EXPECT_EQ(run.result, static_cast<HRESULT>(0x8007000EL));
     EXPECT_EQ(run.button, -7);
@@ -557,7 +557,7 @@ TEST_F(EmulatedDialog, CustomisationHandlerSeesTheWindowBeforeItShows) {
         if (form)
             PostMessageW(form->Handle(), TDM_CLICK_BUTTON, IDOK, 0);
     };
-    const Run run = Execute();
+    const DialogRun run = Execute();
     TaskDialogCustomizeHandler = nullptr;
     EXPECT_TRUE(sawHiddenDialog);
     EXPECT_EQ(run.button, IDOK);
@@ -583,7 +583,7 @@ TEST_F(EmulatedDialog, ExceptionFromTheCallbackStaysInTheDialog) {
         }
         return S_OK;
     };
-    const Run run = Execute();
+    const DialogRun run = Execute();
     Application()->MessageBoxHandler = savedBox;
     EXPECT_EQ(run.result, S_OK);
     EXPECT_EQ(run.button, IDOK);
