@@ -1,7 +1,7 @@
 // qvx_demo_screenshots OUTDIR [--emulated]: runs the demo's main form without a person and
 // saves PNG pictures of each demonstration's dialog into OUTDIR; with --emulated on the
-// library's own task dialog, the files named with the prefix "emulated-". (scripts/screenshots.sh adds the main
-// form, taken from the running demo program.)
+// library's own task dialog, the files named with the prefix "emulated-". (scripts/screenshots.sh
+// adds the main form, taken from the running demo program.)
 //
 // Each demonstration is started by clicking its button; when its dialog reports that it was
 // created, a short script of timed steps takes the pictures and closes the dialog with control

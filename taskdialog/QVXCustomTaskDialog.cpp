@@ -128,7 +128,8 @@ TQVXCustomTaskDialog::TQVXCustomTaskDialog(TComponent* owner) : TForm(owner) {
 
     OnActivate = MakeMethod<TNotifyEvent>(this, &TQVXCustomTaskDialog::FormActivate);
 
-    const TQVXHTMLLinkClickEvent link = MakeMethod<TQVXHTMLLinkClickEvent>(this, &TQVXCustomTaskDialog::LinkClick);
+    const TQVXHTMLLinkClickEvent link =
+        MakeMethod<TQVXHTMLLinkClickEvent>(this, &TQVXCustomTaskDialog::LinkClick);
     m_mainInstruction = new TQVXTaskLabel(this);
     m_mainInstruction->SetParent(this);
     m_mainInstruction->SetWordWrap(true);
@@ -274,7 +275,7 @@ void TQVXCustomTaskDialog::BuildDialog() {
         icons = icons + biMinimize;
     SetBorderIcons(icons);
     SetPosition(HasFlag(kFlagRelativeToWindow) && m_config.hwndParent ? poOwnerFormCenter
-                                                                       : poScreenCenter);
+                                                                      : poScreenCenter);
     SetCaption(Present(m_config.pszWindowTitle) ? Text(m_config.pszWindowTitle) : ExecutableName());
     if (m_config.cxWidth != 0)
         SetWidth(static_cast<int>(m_config.cxWidth));
@@ -361,14 +362,17 @@ void TQVXCustomTaskDialog::BuildDialog() {
     m_expandText->SetCaption(Text(m_config.pszExpandedInformation));
 
     m_callbackTimer->SetEnabled(HasFlag(kFlagCallbackTimer));
+    // Once more now that the texts are in: an auto-sizing label narrows to its widest line,
+    // so a text set after the first pass was wrapped at the previous text's width.
+    LayoutHorizontal();
     LayoutVertical();
     m_built = true;
     NotifyCreated();
 }
 
 void TQVXCustomTaskDialog::BuildCommonButtons(int& edge) {
-    for (TWinControl* control : std::vector<TWinControl*>(m_commonButtons.begin(),
-                                                          m_commonButtons.end()))
+    for (TWinControl* control :
+         std::vector<TWinControl*>(m_commonButtons.begin(), m_commonButtons.end()))
         delete control;
     m_commonButtons.clear();
     for (const TCommonButtonKind& kind : kCommonButtons) {
@@ -433,7 +437,8 @@ void TQVXCustomTaskDialog::BuildCommandLinks() {
         }
         link->SetTag(entry.nButtonID);
         link->SetShowIcon(!HasFlag(kFlagCommandLinksNoIcon));
-        link->SetModalResult(mrNone);
+        // Negative: the link gives its form no result of its own; ButtonClick decides.
+        link->SetModalResult(-1);
         link->OnClick = MakeMethod<TNotifyEvent>(this, &TQVXCustomTaskDialog::ButtonClick);
         if (entry.nButtonID == m_config.nDefaultButton)
             link->SetIsDefault(true);
@@ -486,8 +491,7 @@ void TQVXCustomTaskDialog::BuildContent() {
     m_content->SetCaption(BreakLines(m_config.pszContent));
 }
 
-void TQVXCustomTaskDialog::SetIconImage(TImage& image, bool byHandle, ULONG_PTR value,
-                                        bool large) {
+void TQVXCustomTaskDialog::SetIconImage(TImage& image, bool byHandle, ULONG_PTR value, bool large) {
     const TTaskDialogIconSizes sizes = TaskDialogIconSizes(GetCurrentPPI());
     const int size = large ? sizes.Large : sizes.Small;
     if (byHandle) {
@@ -521,8 +525,8 @@ void TQVXCustomTaskDialog::SetIconImage(TImage& image, bool byHandle, ULONG_PTR 
         if (!large) {
             // The small ones from the user-interface library's own icon resources.
             icon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(L"user32.dll"),
-                                                   MAKEINTRESOURCEW(value), IMAGE_ICON, size,
-                                                   size, 0));
+                                                   MAKEINTRESOURCEW(value), IMAGE_ICON, size, size,
+                                                   0));
         }
         if (!icon) {
             // A shared icon: copied at the size, never destroyed itself.
@@ -615,8 +619,7 @@ void TQVXCustomTaskDialog::LayoutVertical() {
     input.ProgressHeight = m_progressBar->GetHeight();
     if (HasRadioButtons()) {
         for (TRadioButton* radio : m_radioButtons)
-            input.Radios.push_back(
-                {Scaled(17), static_cast<int>(radio->GetCaption().size())});
+            input.Radios.push_back({Scaled(17), static_cast<int>(radio->GetCaption().size())});
     }
     if (UsesCommandLinks()) {
         for (TWinControl* link : m_buttons)
@@ -687,7 +690,7 @@ void TQVXCustomTaskDialog::ButtonClick(TObject* sender) {
             if (auto* button = dynamic_cast<TButton*>(control))
                 button->SetModalResult(mrNone);
             else if (auto* link = dynamic_cast<TQVXCommandLinkButton*>(control))
-                link->SetModalResult(mrNone);
+                link->SetModalResult(-1);
             return;
         }
     }
@@ -960,8 +963,8 @@ void TQVXCustomTaskDialog::WMClose(TMessage&) {
 
 void TQVXCustomTaskDialog::WMCommandCancel(TMessage& message) {
     const TWMCommand command(message);
-    const bool escape = command.ItemID == IDCANCEL && command.NotifyCode == BN_CLICKED &&
-                        !command.Ctl;
+    const bool escape =
+        command.ItemID == IDCANCEL && command.NotifyCode == BN_CLICKED && !command.Ctl;
     if (escape && !(m_config.dwCommonButtons & 8)) {
         // Escape without a Cancel button: allowed cancellation ends the dialog with 2.
         if (HasFlag(kFlagAllowCancellation))

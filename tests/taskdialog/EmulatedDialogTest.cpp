@@ -1,10 +1,10 @@
 // The emulated task dialog in-process: the real window, driven with the control messages and
 // read back through its object; notifications recorded from the record's callback.
+#include <taskdialog/QVXCommandLinkButton.h>
 #include <taskdialog/QVXCustomTaskDialog.h>
 #include <taskdialog/QVXProgressBar.h>
 #include <taskdialog/QVXTaskDialogTemplate.h>
 #include <taskdialog/QVXTaskLabel.h>
-#include <taskdialog/QVXCommandLinkButton.h>
 
 #include <gtest/gtest.h>
 
@@ -73,8 +73,7 @@ struct Recorder {
     std::vector<Note> notes;
     std::function<HRESULT(HWND, UINT, WPARAM, LPARAM)> script;
 
-    static HRESULT CALLBACK Callback(HWND window, UINT code, WPARAM wp, LPARAM lp,
-                                     LONG_PTR data) {
+    static HRESULT CALLBACK Callback(HWND window, UINT code, WPARAM wp, LPARAM lp, LONG_PTR data) {
         auto* self = reinterpret_cast<Recorder*>(data);
         if (code != TDN_TIMER)
             self->notes.push_back({code, wp});
@@ -168,8 +167,7 @@ TEST_F(EmulatedDialog, CommonButtonsReadLeftToRightAndCustomButtonsBeforeThem) {
     const DialogRun run = Execute();
     EXPECT_EQ(run.button, 200);
     EXPECT_EQ(order, (std::vector<int>{200, 201, 1, 6, 7, 2, 4, 3}));
-    EXPECT_NE(clipboard.find(u"\r\nFirst Second OK Yes No Cancel Retry Close\r\n"),
-              String::npos);
+    EXPECT_NE(clipboard.find(u"\r\nFirst Second OK Yes No Cancel Retry Close\r\n"), String::npos);
 }
 
 TEST_F(EmulatedDialog, ClipboardTextHasEverySection) {
@@ -396,8 +394,8 @@ TEST_F(EmulatedDialog, EveryControlMessage) {
     EXPECT_EQ(run.button, 200);
     EXPECT_EQ(run.radio, 301);
     EXPECT_EQ(run.verification, FALSE);
-    EXPECT_EQ(notesAfterMessages, (std::vector<Note>{RadioClicked(301), kCreated,
-                                                      RadioClicked(300)}));
+    EXPECT_EQ(notesAfterMessages,
+              (std::vector<Note>{RadioClicked(301), kCreated, RadioClicked(300)}));
 }
 
 TEST_F(EmulatedDialog, NavigationKeepsReplacedControlsUntilTheNextOne) {
@@ -453,9 +451,8 @@ TEST_F(EmulatedDialog, NavigationKeepsReplacedControlsUntilTheNextOne) {
             ++page;
             SendMessageW(window, TDM_NAVIGATE_PAGE, 0, reinterpret_cast<LPARAM>(&third));
             garbageAfterSecond = d->GarbageControls().size();
-            pageOneAliveAfterSecond =
-                std::any_of(pageOneControls.begin(), pageOneControls.end(),
-                            [](const TAliveToken& t) { return bool(t); });
+            pageOneAliveAfterSecond = std::any_of(pageOneControls.begin(), pageOneControls.end(),
+                                                  [](const TAliveToken& t) { return bool(t); });
             PostMessageW(window, TDM_CLICK_BUTTON, 3, 0);
             return S_FALSE;
         }
@@ -521,8 +518,7 @@ TEST_F(EmulatedDialog, NestedDialogsRunOneAfterTheOther) {
             PostMessageW(window, TDM_CLICK_BUTTON, IDCANCEL, 0);
         if (code == TDN_BUTTON_CLICKED && wp == IDCANCEL && innerRun.result != S_OK) {
             innerRun.result = EmulatedTaskDialogIndirect(&innerConfig, &innerRun.button,
-                                                         &innerRun.radio,
-                                                         &innerRun.verification);
+                                                         &innerRun.radio, &innerRun.verification);
             PostMessageW(window, TDM_CLICK_BUTTON, IDOK, 0);
             return S_FALSE;
         }
