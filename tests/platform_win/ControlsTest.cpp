@@ -597,11 +597,11 @@ TEST_F(Controls, LabelDrawsPlainTextWhereItsLayoutSays) {
     label->SetLayout(tlBottom);
     const auto bottom = inkRows();
     EXPECT_GT(bottom.first, 40);
-    EXPECT_LT(bottom.last, 60);
+    EXPECT_LT(bottom.second, 60);
     label->SetLayout(tlCenter);
     const auto centre = inkRows();
     EXPECT_GT(centre.first, top.first + 15);
-    EXPECT_LT(centre.last, bottom.last - 15);
+    EXPECT_LT(centre.second, bottom.second - 15);
     // The border moves top-laid text down and right.
     label->SetLayout(tlTop);
     label->SetBorderWidth(10);
