@@ -1,6 +1,7 @@
-// qvx_demo_screenshots OUTDIR: runs the demo's main form without a person and saves PNG
-// pictures of each demonstration's dialog into OUTDIR. (scripts/screenshots.sh adds the main
-// form, taken from the running demo program.)
+// qvx_demo_screenshots OUTDIR [--emulated]: runs the demo's main form without a person and
+// saves PNG pictures of each demonstration's dialog into OUTDIR; with --emulated on the
+// library's own task dialog, the files named with the prefix "emulated-". (scripts/screenshots.sh
+// adds the main form, taken from the running demo program.)
 //
 // Each demonstration is started by clicking its button; when its dialog reports that it was
 // created, a short script of timed steps takes the pictures and closes the dialog with control
@@ -10,16 +11,19 @@
 #include <platform/Application.h>
 #include <platform/Barrier.h>
 #include <platform/WindowCapture.h>
+#include <taskdialog/QVXTaskDialogTemplate.h>
 
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <string>
 
 using namespace qvx;
 
 namespace {
 
 String g_outDir;
+String g_prefix;
 std::deque<std::pair<UINT, std::function<void()>>> g_steps; // (delay in ms, action)
 bool g_failed = false;
 
@@ -45,7 +49,7 @@ void ScheduleNext() {
 }
 
 void Save(HWND window, const char16_t* name) {
-    const String file = g_outDir + u"/" + name;
+    const String file = g_outDir + u"/" + g_prefix + name;
     SaveWindowPng(window, file);
     std::printf("saved %s\n", ToUtf8(file).c_str());
 }
@@ -90,6 +94,10 @@ int main(int argc, char** argv) {
     try {
         Application()->Initialize();
         TForm1* form = Application()->CreateForm<TForm1>();
+        if (argc > 2 && std::string(argv[2]) == "--emulated") {
+            SelectEmulatedProvider();
+            g_prefix = u"emulated-";
+        }
         form->Show();
         WaitVisible(form->Handle());
 

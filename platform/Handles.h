@@ -133,6 +133,10 @@ struct TMappedViewTraits : TNullInvalid<void*> {
 struct TLocalMemoryTraits : TNullInvalid<HLOCAL> {
     static void Release(HLOCAL memory) noexcept { ::LocalFree(memory); }
 };
+// Movable global memory (clipboard data until the clipboard takes it).
+struct TGlobalMemoryTraits : TNullInvalid<HGLOBAL> {
+    static void Release(HGLOBAL memory) noexcept { ::GlobalFree(memory); }
+};
 
 // The visual-styles library's handle, as uxtheme.h declares it. That header brings the common
 // controls' header with it, whose task-dialog names clash with the library's own, so it is
@@ -167,6 +171,7 @@ using TKernelHandle = TOwnedHandle<TKernelTraits>;
 using TFileHandle = TOwnedHandle<TFileTraits>;
 using TMappedView = TOwnedHandle<TMappedViewTraits>;
 using TLocalMemory = TOwnedHandle<TLocalMemoryTraits>;
+using TGlobalMemory = TOwnedHandle<TGlobalMemoryTraits>;
 using TThemeHandle = TOwnedHandle<TThemeTraits>;
 using TImageListHandle = TOwnedHandle<TImageListTraits>;
 

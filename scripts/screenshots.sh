@@ -34,6 +34,9 @@ echo "saved $out/main-form.png"
 # The dialogs, from the same form driven in-process.
 timeout 120 wine ./qvx_demo_screenshots.exe "Z:$out"
 
+# The same on the library's own task dialog.
+timeout 120 wine ./qvx_demo_screenshots.exe "Z:$out" --emulated
+
 # The emulated dialog's controls in each of their looks.
 mkdir -p "$out/controls"
 (cd "$build/tools" && timeout 60 wine ./qvx_controls_screenshots.exe "Z:$out/controls")

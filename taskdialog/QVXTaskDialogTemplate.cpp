@@ -1,6 +1,10 @@
 #include <taskdialog/QVXTaskDialogTemplate.h>
 
+#include <platform/Forms.h>
 #include <platform/Handles.h>
+#include <taskdialog/QVXCustomTaskDialog.h>
+
+#include <memory>
 
 namespace qvx {
 
@@ -95,12 +99,51 @@ void SelectEmulatedProvider() {
     PlatformTaskDialogInUse = false;
 }
 
-HRESULT WINAPI EmulatedTaskDialogIndirect(const TASKDIALOGCONFIG*, int*, int*, BOOL*) {
-    return kEmulationUnavailable;
+HRESULT WINAPI EmulatedTaskDialogIndirect(const TASKDIALOGCONFIG* config, int* button,
+                                          int* radioButton, BOOL* verificationChecked) {
+    constexpr HRESULT kFailed = static_cast<HRESULT>(0x8007000EL); // E_OUTOFMEMORY
+    if (!config || !button || !radioButton || !verificationChecked)
+        return E_INVALIDARG;
+    // Nothing may leave this function as an exception: it stands where the platform's
+    // function stands, called by code that expects a result code.
+    try {
+        TCustomForm* owner = nullptr;
+        if (config->hwndParent)
+            owner = dynamic_cast<TCustomForm*>(FindControl(config->hwndParent));
+        auto dialog = std::make_unique<TQVXCustomTaskDialog>(owner);
+        dialog->SetConfig(*config);
+        dialog->BuildDialog();
+        dialog->SetTimerCount(::GetTickCount());
+        if (TCustomForm* active = Application()->GetActiveForm();
+            active && active->GetFormStyle() == fsStayOnTop)
+            dialog->SetFormStyle(fsStayOnTop);
+        if (TaskDialogCustomizeHandler)
+            TaskDialogCustomizeHandler(dialog.get(), dialog.get());
+        dialog->ShowModal();
+        *verificationChecked = dialog->VerificationChecked() ? TRUE : FALSE;
+        *button = dialog->GetResultButton();
+        *radioButton = dialog->CheckedRadioButton();
+    } catch (...) {
+        return kFailed;
+    }
+    return S_OK;
 }
 
-HRESULT WINAPI EmulatedTaskDialog(HWND, HINSTANCE, PCWSTR, PCWSTR, PCWSTR, DWORD, PCWSTR, int*) {
-    return kEmulationUnavailable;
+HRESULT WINAPI EmulatedTaskDialog(HWND owner, HINSTANCE instance, PCWSTR windowTitle,
+                                  PCWSTR mainInstruction, PCWSTR content, DWORD commonButtons,
+                                  PCWSTR icon, int* button) {
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof(TASKDIALOGCONFIG);
+    config.hwndParent = owner;
+    config.hInstance = instance;
+    config.pszWindowTitle = windowTitle;
+    config.pszMainInstruction = mainInstruction;
+    config.pszContent = content;
+    config.dwCommonButtons = commonButtons;
+    config.pszMainIcon = icon;
+    int radioButton = 0;
+    BOOL verification = FALSE;
+    return EmulatedTaskDialogIndirect(&config, button, &radioButton, &verification);
 }
 
 } // namespace qvx

@@ -41,7 +41,7 @@ struct TQVXPlatformTaskDialog {
 TQVXPlatformTaskDialog PlatformTaskDialogEntryPoints();
 void SetPlatformTaskDialogEntryPoints(const TQVXPlatformTaskDialog& entryPoints);
 
-// The result the emulated entry points give while the emulated dialog is not part of the build.
+// The result the component gives when no provider is selected at all.
 constexpr HRESULT kEmulationUnavailable = static_cast<HRESULT>(0x80004001L); // E_NOTIMPL
 
 HRESULT WINAPI EmulatedTaskDialogIndirect(const TASKDIALOGCONFIG* config, int* button,

@@ -381,7 +381,10 @@ TEST_F(Component, IconNumbersFollowTheProviderAtExecute) {
     EXPECT_EQ(run.config.pszFooterIcon, MAKEINTRESOURCEW(65532));
 
     SelectEmulatedProvider();
-    EXPECT_THROW(other.Execute(nullptr), EOSError); // the emulation is not built in yet
+    // A failure before the emulated window shows comes back as the platform's error.
+    TaskDialogCustomizeHandler = [](TObject*, TObject*) { throw EInvalidOperation(u"stop"); };
+    EXPECT_THROW(other.Execute(nullptr), EOSError);
+    TaskDialogCustomizeHandler = nullptr;
     EXPECT_EQ(other.Config().pszMainIcon, MAKEINTRESOURCEW(102));
     EXPECT_EQ(other.Config().pszFooterIcon, MAKEINTRESOURCEW(106));
 }

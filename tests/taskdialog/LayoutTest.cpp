@@ -216,3 +216,83 @@ TEST(TaskDialogLayout, ClipboardText) {
                                                   u"\r\nFirst Second OK Cancel\r\n" + sep +
                                                   u"\r\n\r\n" + sep + u"\r\n<b>f</b>\r\n" + sep);
 }
+
+namespace {
+
+// The "Complex demo" page as the window measures it at a resolution: OK and Cancel, two
+// command links, the shield, three radio buttons, verification, expando, footer with icon.
+struct ComplexDemoGeometry {
+    TTaskDialogButtonPlacement buttons;
+    TTaskDialogHorizontal horizontal;
+    TTaskDialogVertical vertical;
+};
+
+ComplexDemoGeometry LayOutComplexDemo(int dpi) {
+    const TTaskDialogScale s{dpi};
+    ComplexDemoGeometry g;
+    TTaskDialogButtonInput b;
+    b.Scale = s;
+    b.ClientWidth = s(444);
+    b.CommonWidths = {s(75), s(75)};
+    b.HasExpandoAndVerification = true;
+    b.ExpandoAndVerificationRight = s(12) + s(150);
+    g.buttons = PlaceTaskDialogButtons(b);
+
+    TTaskDialogHorizontalInput h;
+    h.Scale = s;
+    h.ClientWidth = g.buttons.ClientWidth;
+    h.LeftMargin = s(10);
+    h.MainIconVisible = true;
+    h.MainIconWidth = TaskDialogIconSizes(dpi).Large;
+    h.FooterIconVisible = true;
+    h.FooterIconWidth = TaskDialogIconSizes(dpi).Small;
+    g.horizontal = LayoutTaskDialogHorizontal(h);
+
+    TTaskDialogVerticalInput v = TypicalVertical();
+    v.Scale = s;
+    for (int* height : {&v.MainInstructionHeight, &v.ContentHeight, &v.ExpandedTextHeight,
+                        &v.ExpandoHeight, &v.CheckBoxHeight, &v.FooterTextHeight})
+        *height = s(*height);
+    v.FooterIconHeight = TaskDialogIconSizes(dpi).Small;
+    v.Radios = {{s(17), 10}, {s(17), 20}, {s(17), 150}};
+    v.CommandLinkHeights = {s(58), s(41)};
+    g.vertical = LayoutTaskDialogVertical(v);
+    return g;
+}
+
+} // namespace
+
+TEST(TaskDialogLayout, ComplexDemoAt144DpiIsThe96DpiGeometryLarger) {
+    const ComplexDemoGeometry at96 = LayOutComplexDemo(96);
+    const ComplexDemoGeometry at144 = LayOutComplexDemo(144);
+    // Exact pixels at 96 dpi.
+    EXPECT_EQ(at96.buttons.ClientWidth, 444);
+    EXPECT_EQ(at96.buttons.CommonLefts, (std::vector<int>{444 - 80, 444 - 160}));
+    EXPECT_EQ(at96.horizontal.TextLeft, 52);
+    EXPECT_EQ(at96.horizontal.TextWidth, 444 - 62);
+    EXPECT_EQ(at96.vertical.RadioHeights, (std::vector<int>{17, 17, 51}));
+    // Every position at 144 dpi is the 96-dpi one times 1.5, give or take the rounding of the
+    // constants it sums (one pixel per constant).
+    auto near = [](int big, int small, int terms) {
+        EXPECT_NEAR(big, small * 3 / 2, terms) << "96-dpi value " << small;
+    };
+    near(at144.buttons.ClientWidth, at96.buttons.ClientWidth, 1);
+    for (std::size_t i = 0; i < at96.buttons.CommonLefts.size(); ++i)
+        near(at144.buttons.CommonLefts[i], at96.buttons.CommonLefts[i], 3);
+    near(at144.horizontal.TextLeft, at96.horizontal.TextLeft, 2);
+    near(at144.horizontal.TextWidth, at96.horizontal.TextWidth, 3);
+    near(at144.horizontal.RadioLeft, at96.horizontal.RadioLeft, 3);
+    near(at144.horizontal.FooterTextLeft, at96.horizontal.FooterTextLeft, 2);
+    near(at144.horizontal.FooterTextWidth, at96.horizontal.FooterTextWidth, 4);
+    ASSERT_EQ(at144.vertical.RadioTops.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        near(at144.vertical.RadioTops[i], at96.vertical.RadioTops[i], 8);
+        near(at144.vertical.RadioHeights[i], at96.vertical.RadioHeights[i], 3); // per line
+    }
+    for (std::size_t i = 0; i < 2; ++i)
+        near(at144.vertical.CommandLinkTops[i], at96.vertical.CommandLinkTops[i], 10);
+    near(at144.vertical.ButtonPanelTop, at96.vertical.ButtonPanelTop, 12);
+    near(at144.vertical.ButtonPanelHeight, at96.vertical.ButtonPanelHeight, 3);
+    near(at144.vertical.FooterPanelTop, at96.vertical.FooterPanelTop, 14);
+    near(at144.vertical.ClientHeight, at96.vertical.ClientHeight, 16);
+}

@@ -83,9 +83,14 @@ TEST_F(Provider, OneComponentsThemeModeSwitchesEveryComponent) {
     EXPECT_EQ(TaskDialogIndirectProc, saved.indirect);
     EXPECT_EQ(first.Config().pszMainIcon, MAKEINTRESOURCEW(65532));
 
-    // Emulation selected: Execute reports the provider's failure.
+    // Emulation selected: the emulated window runs the dialog.
     second.SetThemeMode(ttmNone);
-    EXPECT_THROW(second.Execute(nullptr), EOSError);
+    second.SetCommonButtons({tdcbOk, tdcbCancel});
+    second.OnCreated = [&](TObject*) {
+        PostMessageW(second.GetHandle(), TDM_CLICK_BUTTON, IDCANCEL, 0);
+    };
+    EXPECT_FALSE(second.Execute(nullptr));
+    EXPECT_EQ(second.GetResultButtonId(), IDCANCEL);
 }
 
 TEST_F(Provider, GlobalModeComesFromTheApplicationObject) {

@@ -1,0 +1,977 @@
+#include <taskdialog/QVXCustomTaskDialog.h>
+
+#include <core/QVXStrings.h>
+#include <platform/Barrier.h>
+#include <platform/Canvas.h>
+#include <platform/FileNames.h>
+#include <platform/WinError.h>
+#include <platform/WindowClass.h>
+#include <taskdialog/QVXCollapseButton.h>
+#include <taskdialog/QVXCommandLinkButton.h>
+#include <taskdialog/QVXProgressBar.h>
+#include <taskdialog/QVXTaskDialogLayout.h>
+#include <taskdialog/QVXTaskLabel.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace qvx {
+
+namespace {
+
+constexpr DWORD kFlagHiconMain = 0x0002;
+constexpr DWORD kFlagHiconFooter = 0x0004;
+constexpr DWORD kFlagAllowCancellation = 0x0008;
+constexpr DWORD kFlagCommandLinks = 0x0010 | 0x0020;
+constexpr DWORD kFlagCommandLinksNoIcon = 0x0020;
+constexpr DWORD kFlagExpandFooterArea = 0x0040;
+constexpr DWORD kFlagExpandedByDefault = 0x0080;
+constexpr DWORD kFlagVerificationChecked = 0x0100;
+constexpr DWORD kFlagProgress = 0x0200 | 0x0400;
+constexpr DWORD kFlagMarquee = 0x0400;
+constexpr DWORD kFlagCallbackTimer = 0x0800;
+constexpr DWORD kFlagRelativeToWindow = 0x1000;
+constexpr DWORD kFlagNoDefaultRadio = 0x4000;
+constexpr DWORD kFlagCanBeMinimized = 0x8000;
+
+constexpr TColor kStripColor = 0xF0F0F0; // RGB(240, 240, 240)
+constexpr TColor kFrameColor = 0x8C8C8C; // RGB(140, 140, 140)
+
+struct TCommonButtonKind {
+    DWORD Bit;
+    const char16_t* Caption;
+    int Id;
+};
+// Creation order: right to left on the strip, so that they read OK ... Close.
+constexpr TCommonButtonKind kCommonButtons[] = {
+    {32, u"Close", 3}, {16, u"&Retry", 4}, {8, u"Cancel", 2},
+    {4, u"&No", 7},    {2, u"&Yes", 6},    {1, u"OK", 1},
+};
+
+// A text of the record: the caller's, read only while building.
+bool Present(PCWSTR text) {
+    return text && *text;
+}
+String Text(PCWSTR text) {
+    return text ? FromWide(text) : String();
+}
+// Line breaks of the record's texts as markup.
+String BreakLines(PCWSTR text) {
+    String s = ReplaceAllText(Text(text), u"\r\n", u"<br>");
+    return ReplaceAllText(s, u"\r", u"<br>");
+}
+
+String ExecutableName() {
+    wchar_t path[MAX_PATH + 1] = {};
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    String full = FromWide(path, length);
+    const std::size_t slash = full.find_last_of(u"\\/");
+    return slash == String::npos ? full : full.substr(slash + 1);
+}
+
+void PanelLook(TPanel& panel) {
+    panel.SetBevelOuter(bvNone);
+    panel.SetBevelKind(bkFlat);
+    panel.SetBevelEdges({beTop});
+    panel.SetParentBackground(false);
+    panel.SetColor(kStripColor);
+}
+
+} // namespace
+
+const TMessageMap& TQVXCustomTaskDialog::ClassMessageMap() {
+    using T = TQVXCustomTaskDialog;
+    static const TMessageMap map(
+        &TForm::ClassMessageMap(),
+        {
+            QVX_MESSAGE(TDM_NAVIGATE_PAGE, T, TDMNavigatePage),
+            QVX_MESSAGE(TDM_CLICK_BUTTON, T, TDMClickButton),
+            QVX_MESSAGE(TDM_SET_PROGRESS_BAR_RANGE, T, TDMSetProgressBarRange),
+            QVX_MESSAGE(TDM_SET_PROGRESS_BAR_POS, T, TDMSetProgressBarPos),
+            QVX_MESSAGE(TDM_SET_ELEMENT_TEXT, T, TDMSetElementText),
+            QVX_MESSAGE(TDM_CLICK_RADIO_BUTTON, T, TDMClickRadioButton),
+            QVX_MESSAGE(TDM_ENABLE_BUTTON, T, TDMEnableButton),
+            QVX_MESSAGE(TDM_ENABLE_RADIO_BUTTON, T, TDMEnableRadioButton),
+            QVX_MESSAGE(TDM_CLICK_VERIFICATION, T, TDMClickVerification),
+            QVX_MESSAGE(TDM_SET_BUTTON_ELEVATION_REQUIRED_STATE, T, TDMSetElevationRequired),
+            QVX_MESSAGE(TDM_UPDATE_ICON, T, TDMUpdateIcon),
+            QVX_MESSAGE(TDM_SET_FLAGS, T, TDMSetFlags),
+            QVX_MESSAGE(WM_CLOSE, T, WMClose),
+            QVX_MESSAGE(WM_COMMAND, T, WMCommandCancel),
+        });
+    return map;
+}
+
+TQVXCustomTaskDialog::TQVXCustomTaskDialog(TComponent* owner) : TForm(owner) {
+    SetBorderStyle(bsDialog);
+    SetBorderIcons({});
+    SetColor(clWindow);
+    GetFont()->SetName(u"Tahoma");
+    GetFont()->SetHeight(-Scaled(11));
+    SetKeyPreview(true);
+    SetClientWidth(Scaled(444));
+    SetClientHeight(Scaled(293));
+
+    m_shieldBmp = std::make_unique<TBitmap>();
+    m_shieldBmp->LoadFromResourceName(CodeModule(), u"QVXBMPSHIELD_BIG");
+    m_smallShield = std::make_unique<TBitmap>();
+    m_smallShield->LoadFromResourceName(CodeModule(), u"QVXBMPSHIELD_SMALL");
+
+    m_mainIcon = new TImage(this);
+    m_mainIcon->SetParent(this);
+    m_mainIcon->SetVisible(false);
+    m_mainIcon->SetAutoSize(true);
+
+    m_progressBar = new TQVXProgressBar(this);
+    m_progressBar->SetParent(this);
+    m_progressBar->SetVisible(false);
+
+    OnActivate = MakeMethod<TNotifyEvent>(this, &TQVXCustomTaskDialog::FormActivate);
+
+    const TQVXHTMLLinkClickEvent link =
+        MakeMethod<TQVXHTMLLinkClickEvent>(this, &TQVXCustomTaskDialog::LinkClick);
+    m_mainInstruction = new TQVXTaskLabel(this);
+    m_mainInstruction->SetParent(this);
+    m_mainInstruction->SetWordWrap(true);
+    m_mainInstruction->SetIsHTML(true);
+    m_mainInstruction->OnLinkClick = link;
+    {
+        TFont font;
+        font.Assign(GetFont());
+        font.SetPixelsPerInch(GetCurrentPPI());
+        font.SetSize(11);
+        font.SetColor(clHotLight);
+        m_mainInstruction->SetFont(&font);
+    }
+
+    m_content = new TQVXTaskLabel(this);
+    m_content->SetParent(this);
+    m_content->SetIsHTML(true);
+    m_content->OnLinkClick = link;
+    m_content->SetWordWrap(true);
+
+    m_buttonPanel = new TPanel(this);
+    m_buttonPanel->SetParent(this);
+    PanelLook(*m_buttonPanel);
+
+    m_verification = new TCheckBox(m_buttonPanel);
+    m_verification->SetParent(m_buttonPanel);
+
+    m_collapse = new TQVXCollapseButton(m_buttonPanel);
+    m_collapse->SetParent(m_buttonPanel);
+    m_collapse->SetChecked(false);
+    m_collapse->OnClick = MakeMethod<TNotifyEvent>(this, &TQVXCustomTaskDialog::CollapseClick);
+
+    m_footerPanel = new TPanel(this);
+    m_footerPanel->SetParent(this);
+    PanelLook(*m_footerPanel);
+
+    m_footerText = new TQVXTaskLabel(m_footerPanel);
+    m_footerText->SetParent(m_footerPanel);
+    m_footerText->SetIsHTML(true);
+    m_footerText->OnLinkClick = link;
+    m_footerText->SetWordWrap(true);
+
+    m_footerIcon = new TImage(m_footerPanel);
+    m_footerIcon->SetParent(m_footerPanel);
+    m_footerIcon->SetVisible(false);
+    const int small = TaskDialogIconSizes(GetCurrentPPI()).Small;
+    m_footerIcon->SetBounds(0, 0, small, small);
+
+    m_expandedInfo = new TPanel(this);
+    m_expandedInfo->SetParent(this);
+    PanelLook(*m_expandedInfo);
+    m_expandedInfo->SetVisible(false);
+
+    m_expandText = new TQVXTaskLabel(this);
+    m_expandText->SetIsHTML(true);
+    m_expandText->SetWordWrap(true);
+    m_expandText->OnLinkClick = link;
+
+    m_callbackTimer = new TTimer(this);
+    m_callbackTimer->SetEnabled(false);
+    m_callbackTimer->SetInterval(1);
+    m_callbackTimer->OnTimer =
+        MakeMethod<TNotifyEvent>(this, &TQVXCustomTaskDialog::CallbackTimerTick);
+    m_timerCount = 0;
+}
+
+TQVXCustomTaskDialog::~TQVXCustomTaskDialog() {
+    m_callbackTimer->SetEnabled(false);
+    FreeListControls();
+    for (TWinControl* control : m_garbage)
+        delete control;
+    m_garbage.clear();
+}
+
+void TQVXCustomTaskDialog::FreeListControls() {
+    // Emptied first, so that nothing finds a control that is being freed.
+    std::vector<TWinControl*> controls;
+    controls.insert(controls.end(), m_radioButtons.begin(), m_radioButtons.end());
+    controls.insert(controls.end(), m_buttons.begin(), m_buttons.end());
+    controls.insert(controls.end(), m_commonButtons.begin(), m_commonButtons.end());
+    m_radioButtons.clear();
+    m_buttons.clear();
+    m_commonButtons.clear();
+    for (TWinControl* control : controls)
+        delete control;
+}
+
+void TQVXCustomTaskDialog::SetConfig(const TASKDIALOGCONFIG& config) {
+    std::memcpy(&m_config, &config, sizeof(TASKDIALOGCONFIG));
+}
+
+int TQVXCustomTaskDialog::Scaled(int pixels) const {
+    return TTaskDialogScale{GetCurrentPPI()}(pixels);
+}
+
+bool TQVXCustomTaskDialog::UsesCommandLinks() const noexcept {
+    return HasFlag(kFlagCommandLinks);
+}
+
+bool TQVXCustomTaskDialog::HasButtons() const noexcept {
+    return m_config.cButtons != 0 && m_config.pButtons;
+}
+
+bool TQVXCustomTaskDialog::HasRadioButtons() const noexcept {
+    return m_config.cRadioButtons != 0 && m_config.pRadioButtons;
+}
+
+HRESULT TQVXCustomTaskDialog::Notify(UINT code, WPARAM wp, LPARAM lp) {
+    if (!HandleAllocated() || !m_config.pfCallback)
+        return S_OK;
+    const TQVXTaskDialogCallBack callback = m_config.pfCallback;
+    const LONG_PTR data = m_config.lpCallbackData;
+    HWND window = Handle();
+    // The caller's callback is the caller's: its exception is reported as the component
+    // reports one from its own handlers, and the dialog carries on.
+    return ExceptionBarrier(this, S_OK, [&] { return callback(window, code, wp, lp, data); });
+}
+
+void TQVXCustomTaskDialog::NotifyCreated() {
+    Notify(TDN_CREATED, 0, 0);
+}
+
+void TQVXCustomTaskDialog::NotifyNavigated() {
+    Notify(TDN_NAVIGATED, 0, 0);
+}
+
+void TQVXCustomTaskDialog::NotifyDialogConstructed() {
+    if (m_built)
+        Notify(TDN_DIALOG_CONSTRUCTED, 0, 0);
+}
+
+// --- Building ------------------------------------------------------------------------------
+
+void TQVXCustomTaskDialog::BuildDialog() {
+    NotifyDialogConstructed();
+    // The window exists from the first build on: notifications need its handle.
+    HandleNeeded();
+
+    TBorderIcons icons;
+    if (HasFlag(kFlagAllowCancellation))
+        icons = icons + biSystemMenu;
+    if (HasFlag(kFlagCanBeMinimized))
+        icons = icons + biMinimize;
+    SetBorderIcons(icons);
+    SetPosition(HasFlag(kFlagRelativeToWindow) && m_config.hwndParent ? poOwnerFormCenter
+                                                                      : poScreenCenter);
+    SetCaption(Present(m_config.pszWindowTitle) ? Text(m_config.pszWindowTitle) : ExecutableName());
+    if (m_config.cxWidth != 0)
+        SetWidth(static_cast<int>(m_config.cxWidth));
+
+    const int oldWidth = GetClientWidth();
+    int edge = oldWidth;
+    BuildCommonButtons(edge);
+    if (!UsesCommandLinks() && HasButtons())
+        BuildPushButtons(edge);
+
+    TTaskDialogButtonInput buttons;
+    buttons.ClientWidth = oldWidth;
+    buttons.Scale = TTaskDialogScale{GetCurrentPPI()};
+    for (TButton* button : m_commonButtons)
+        buttons.CommonWidths.push_back(button->GetWidth());
+    std::vector<TWinControl*> pushButtons;
+    if (!UsesCommandLinks())
+        pushButtons = m_buttons;
+    for (TWinControl* button : pushButtons)
+        buttons.PushWidths.push_back(button->GetWidth());
+    buttons.HasExpandoAndVerification =
+        Present(m_config.pszExpandedInformation) && Present(m_config.pszVerificationText);
+    buttons.ExpandoAndVerificationRight =
+        std::max(m_collapse->GetLeft() + m_collapse->GetWidth(),
+                 m_verification->GetLeft() + m_verification->GetWidth());
+    const TTaskDialogButtonPlacement placement = PlaceTaskDialogButtons(buttons);
+    if (placement.ClientWidth != oldWidth)
+        SetClientWidth(placement.ClientWidth);
+    for (std::size_t i = 0; i < m_commonButtons.size(); ++i)
+        m_commonButtons[i]->SetLeft(placement.CommonLefts[i]);
+    for (std::size_t i = 0; i < pushButtons.size(); ++i)
+        pushButtons[i]->SetLeft(placement.PushLefts[i]);
+
+    BuildMainIcon();
+    if (HasButtons() && UsesCommandLinks())
+        BuildCommandLinks();
+
+    m_collapse->SetVisible(Present(m_config.pszExpandedInformation));
+    m_collapse->SetCollapsedText(m_config.pszCollapsedControlText
+                                     ? Text(m_config.pszCollapsedControlText)
+                                     : String(u"See details"));
+    m_collapse->SetExpandedText(m_config.pszExpandedControlText
+                                    ? Text(m_config.pszExpandedControlText)
+                                    : String(u"Hide details"));
+    m_collapse->SetChecked(HasFlag(kFlagExpandedByDefault));
+    m_collapse->SetLeft(Scaled(10));
+
+    m_verification->SetVisible(Present(m_config.pszVerificationText));
+    m_verification->SetChecked(HasFlag(kFlagVerificationChecked));
+    m_verification->SetLeft(Scaled(12));
+    m_verification->SetCaption(Text(m_config.pszVerificationText));
+    {
+        // Sized from its caption: the box, the gap after it and the text.
+        TWindowDC screen(nullptr);
+        TCanvas canvas(screen);
+        canvas.SetFont(m_verification->GetFont());
+        const String caption = ReplaceAllText(m_verification->GetCaption(), u"&", u"");
+        m_verification->SetWidth(canvas.TextWidth(caption) + Scaled(24));
+    }
+
+    BuildRadioButtons();
+    BuildFooterIcon();
+    LayoutHorizontal();
+    BuildMainInstruction();
+    BuildContent();
+    BuildProgressBar();
+
+    m_footerPanel->SetVisible(Present(m_config.pszFooter));
+    m_footerText->SetCaption(BreakLines(m_config.pszFooter));
+    m_footerIcon->SetLeft(Scaled(10));
+
+    m_expandText->SetWidth(m_expandedInfo->GetClientWidth() - Scaled(20));
+    const bool expanded = HasFlag(kFlagExpandedByDefault) || m_collapse->GetChecked();
+    if (HasFlag(kFlagExpandFooterArea)) {
+        m_expandText->SetParent(m_expandedInfo);
+        m_expandText->SetLeft(Scaled(10));
+        m_expandText->SetVisible(true);
+        m_expandedInfo->SetVisible(expanded);
+    } else {
+        m_expandText->SetParent(this);
+        m_expandText->SetVisible(expanded);
+        m_expandedInfo->SetVisible(false);
+    }
+    m_expandText->SetCaption(Text(m_config.pszExpandedInformation));
+
+    m_callbackTimer->SetEnabled(HasFlag(kFlagCallbackTimer));
+    // Once more now that the texts are in: an auto-sizing label narrows to its widest line,
+    // so a text set after the first pass was wrapped at the previous text's width.
+    LayoutHorizontal();
+    LayoutVertical();
+    m_built = true;
+    NotifyCreated();
+}
+
+void TQVXCustomTaskDialog::BuildCommonButtons(int& edge) {
+    for (TWinControl* control :
+         std::vector<TWinControl*>(m_commonButtons.begin(), m_commonButtons.end()))
+        delete control;
+    m_commonButtons.clear();
+    for (const TCommonButtonKind& kind : kCommonButtons) {
+        if (!(m_config.dwCommonButtons & kind.Bit))
+            continue;
+        auto* button = new TButton(m_buttonPanel);
+        m_commonButtons.push_back(button);
+        button->SetParent(m_buttonPanel);
+        button->SetBounds(0, Scaled(11), Scaled(75), Scaled(25));
+        button->OnClick = MakeMethod<TNotifyEvent>(this, &TQVXCustomTaskDialog::ButtonClick);
+        button->SetCaption(kind.Caption);
+        button->SetTag(kind.Id);
+        button->SetCancel(kind.Id == kTaskDialogCancelId);
+        button->SetModalResult(mrNone);
+        edge -= button->GetWidth() + Scaled(5);
+        button->SetLeft(edge);
+    }
+}
+
+void TQVXCustomTaskDialog::BuildPushButtons(int& edge) {
+    for (TWinControl* control : m_buttons)
+        delete control;
+    m_buttons.clear();
+    // From the last entry to the first, so that they read in record order.
+    std::vector<TWinControl*> built;
+    for (UINT i = m_config.cButtons; i-- > 0;) {
+        const TASKDIALOG_BUTTON& entry = m_config.pButtons[i];
+        auto* button = new TButton(m_buttonPanel);
+        built.push_back(button);
+        button->SetParent(m_buttonPanel);
+        button->SetBounds(0, Scaled(11), Scaled(75), Scaled(25));
+        edge -= button->GetWidth() + Scaled(5);
+        button->SetLeft(edge);
+        button->SetCaption(Text(entry.pszButtonText));
+        button->SetTag(entry.nButtonID);
+        button->SetModalResult(mrNone);
+        if (entry.nButtonID == m_config.nDefaultButton)
+            button->SetDefault(true);
+        button->OnClick = MakeMethod<TNotifyEvent>(this, &TQVXCustomTaskDialog::ButtonClick);
+    }
+    // Kept in record order, which is also the order of the placement's widths.
+    m_buttons.assign(built.rbegin(), built.rend());
+}
+
+void TQVXCustomTaskDialog::BuildCommandLinks() {
+    for (TWinControl* control : m_buttons)
+        delete control;
+    m_buttons.clear();
+    for (UINT i = 0; i < m_config.cButtons; ++i) {
+        const TASKDIALOG_BUTTON& entry = m_config.pButtons[i];
+        auto* link = new TQVXCommandLinkButton(this);
+        m_buttons.push_back(link);
+        link->SetParent(this);
+        const String text = Text(entry.pszButtonText);
+        const std::size_t lineFeed = text.find(u'\n');
+        if (lineFeed == String::npos) {
+            link->SetCaption(text);
+            link->SetNote(String());
+        } else {
+            link->SetCaption(text.substr(0, lineFeed));
+            link->SetNote(text.substr(lineFeed + 1));
+        }
+        link->SetTag(entry.nButtonID);
+        link->SetShowIcon(!HasFlag(kFlagCommandLinksNoIcon));
+        // Negative: the link gives its form no result of its own; ButtonClick decides.
+        link->SetModalResult(-1);
+        link->OnClick = MakeMethod<TNotifyEvent>(this, &TQVXCustomTaskDialog::ButtonClick);
+        if (entry.nButtonID == m_config.nDefaultButton)
+            link->SetIsDefault(true);
+    }
+}
+
+void TQVXCustomTaskDialog::BuildRadioButtons() {
+    for (TWinControl* control : m_radioButtons)
+        delete control;
+    m_radioButtons.clear();
+    if (!HasRadioButtons())
+        return;
+    const bool noDefault = HasFlag(kFlagNoDefaultRadio);
+    bool anyChecked = false;
+    for (UINT i = 0; i < m_config.cRadioButtons; ++i) {
+        const TASKDIALOG_BUTTON& entry = m_config.pRadioButtons[i];
+        auto* radio = new TRadioButton(this);
+        m_radioButtons.push_back(radio);
+        radio->SetParent(this);
+        radio->SetCaption(Text(entry.pszButtonText));
+        radio->SetTag(entry.nButtonID);
+        radio->SetHeight(Scaled(17));
+        radio->OnClick = MakeMethod<TNotifyEvent>(this, &TQVXCustomTaskDialog::RadioButtonClick);
+        if (!noDefault && entry.nButtonID == m_config.nDefaultRadioButton) {
+            // Checking it counts as a click: the radio notification goes out during the build.
+            radio->SetChecked(true);
+            anyChecked = true;
+        }
+    }
+    if (!noDefault && !anyChecked)
+        m_radioButtons.front()->SetChecked(true);
+}
+
+void TQVXCustomTaskDialog::BuildProgressBar() {
+    if (HasFlag(kFlagProgress)) {
+        m_progressBar->UpdateProgressBar();
+        m_progressBar->SetVisible(true);
+        if (HasFlag(kFlagMarquee))
+            m_progressBar->SetMarquee(true);
+    } else {
+        m_progressBar->SetVisible(false);
+    }
+}
+
+void TQVXCustomTaskDialog::BuildMainInstruction() {
+    m_mainInstruction->SetCaption(BreakLines(m_config.pszMainInstruction));
+}
+
+void TQVXCustomTaskDialog::BuildContent() {
+    m_content->SetCaption(BreakLines(m_config.pszContent));
+}
+
+void TQVXCustomTaskDialog::SetIconImage(TImage& image, bool byHandle, ULONG_PTR value, bool large) {
+    const TTaskDialogIconSizes sizes = TaskDialogIconSizes(GetCurrentPPI());
+    const int size = large ? sizes.Large : sizes.Small;
+    if (byHandle) {
+        if (value == 0) {
+            image.SetVisible(false);
+            return;
+        }
+        HICON copy = static_cast<HICON>(::CopyImage(reinterpret_cast<HICON>(value), IMAGE_ICON,
+                                                    size, size, LR_COPYFROMRESOURCE));
+        if (!copy)
+            copy = static_cast<HICON>(
+                ::CopyImage(reinterpret_cast<HICON>(value), IMAGE_ICON, size, size, 0));
+        if (!copy)
+            RaiseLastOSError();
+        image.GetPicture()->GetIcon()->SetHandle(copy);
+        image.SetVisible(true);
+        return;
+    }
+    switch (value) {
+    case 0:
+    case 100:
+    case 105:
+        image.SetVisible(false);
+        return;
+    case 101:
+    case 102:
+    case 103:
+    case 104: {
+        static const LPCWSTR kStandard[] = {IDI_WARNING, IDI_QUESTION, IDI_ERROR, IDI_INFORMATION};
+        HICON icon = nullptr;
+        if (!large) {
+            // The small ones from the user-interface library's own icon resources.
+            icon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(L"user32.dll"),
+                                                   MAKEINTRESOURCEW(value), IMAGE_ICON, size, size,
+                                                   0));
+        }
+        if (!icon) {
+            // A shared icon: copied at the size, never destroyed itself.
+            HICON shared = ::LoadIconW(nullptr, kStandard[value - 101]);
+            if (!shared)
+                RaiseLastOSError();
+            icon = static_cast<HICON>(
+                ::CopyImage(shared, IMAGE_ICON, size, size, LR_COPYFROMRESOURCE));
+            if (!icon)
+                icon = static_cast<HICON>(::CopyImage(shared, IMAGE_ICON, size, size, 0));
+            if (!icon)
+                RaiseLastOSError();
+        }
+        image.GetPicture()->GetIcon()->SetHandle(icon);
+        image.SetVisible(true);
+        return;
+    }
+    case 106:
+        image.SetTransparent(true);
+        image.GetPicture()->Assign(large ? m_shieldBmp.get() : m_smallShield.get());
+        image.SetVisible(true);
+        return;
+    default:
+        image.SetVisible(true);
+        return;
+    }
+}
+
+void TQVXCustomTaskDialog::BuildMainIcon() {
+    SetIconImage(*m_mainIcon, HasFlag(kFlagHiconMain),
+                 reinterpret_cast<ULONG_PTR>(m_config.pszMainIcon), true);
+}
+
+void TQVXCustomTaskDialog::BuildFooterIcon() {
+    SetIconImage(*m_footerIcon, HasFlag(kFlagHiconFooter),
+                 reinterpret_cast<ULONG_PTR>(m_config.pszFooterIcon), false);
+    const int small = TaskDialogIconSizes(GetCurrentPPI()).Small;
+    m_footerIcon->SetBounds(m_footerIcon->GetLeft(), m_footerIcon->GetTop(), small, small);
+}
+
+// --- Layout ---------------------------------------------------------------------------------
+
+void TQVXCustomTaskDialog::LayoutHorizontal() {
+    TTaskDialogHorizontalInput input;
+    input.ClientWidth = GetClientWidth();
+    input.MainIconVisible = m_mainIcon->GetVisible();
+    input.MainIconWidth = m_mainIcon->GetWidth();
+    input.LeftMargin = m_leftMargin;
+    input.FooterIconVisible = m_footerIcon->GetVisible();
+    input.FooterIconWidth = m_footerIcon->GetWidth();
+    input.Scale = TTaskDialogScale{GetCurrentPPI()};
+    TTaskDialogHorizontal out = LayoutTaskDialogHorizontal(input);
+    // The footer text's width comes from its strip's inner width.
+    out.FooterTextWidth += m_footerPanel->GetClientWidth() - (GetClientWidth() - 2);
+
+    m_leftMargin = out.LeftMargin;
+    m_calculatedWidth = out.CalculatedWidth;
+    if (input.MainIconVisible)
+        m_mainIcon->SetLeft(out.MainIconLeft);
+    auto column = [&](TControl& control) {
+        control.SetBounds(out.TextLeft, control.GetTop(), out.TextWidth, control.GetHeight());
+    };
+    column(*m_mainInstruction);
+    column(*m_content);
+    if (!HasFlag(kFlagExpandFooterArea))
+        column(*m_expandText);
+    column(*m_progressBar);
+    for (TRadioButton* radio : m_radioButtons)
+        radio->SetBounds(out.RadioLeft, radio->GetTop(), out.RadioWidth, radio->GetHeight());
+    if (UsesCommandLinks()) {
+        for (TWinControl* link : m_buttons)
+            column(*link);
+    }
+    for (TPanel* strip : {m_buttonPanel, m_footerPanel, m_expandedInfo})
+        strip->SetBounds(out.StripLeft, strip->GetTop(), out.StripWidth, strip->GetHeight());
+    m_footerIcon->SetLeft(out.FooterIconLeft);
+    m_footerText->SetBounds(out.FooterTextLeft, m_footerText->GetTop(), out.FooterTextWidth,
+                            m_footerText->GetHeight());
+}
+
+void TQVXCustomTaskDialog::LayoutVertical() {
+    TTaskDialogVerticalInput input;
+    input.MainInstructionHeight = m_mainInstruction->GetHeight();
+    input.ContentHeight = m_content->GetHeight();
+    input.ExpandedTextHeight = m_expandText->GetHeight();
+    input.ExpandFooterArea = HasFlag(kFlagExpandFooterArea);
+    input.Expanded = m_collapse->GetChecked();
+    input.ExpandedByDefault = HasFlag(kFlagExpandedByDefault);
+    input.ProgressShown = HasFlag(kFlagProgress);
+    input.ProgressHeight = m_progressBar->GetHeight();
+    if (HasRadioButtons()) {
+        for (TRadioButton* radio : m_radioButtons)
+            input.Radios.push_back({Scaled(17), static_cast<int>(radio->GetCaption().size())});
+    }
+    if (UsesCommandLinks()) {
+        for (TWinControl* link : m_buttons)
+            input.CommandLinkHeights.push_back(link->GetHeight());
+    }
+    input.ExpandoHeight = m_collapse->GetHeight();
+    input.ExpandoVisible = m_collapse->GetVisible();
+    input.CheckBoxHeight = m_verification->GetHeight();
+    input.CheckBoxVisible = m_verification->GetVisible();
+    input.FooterVisible = m_footerPanel->GetVisible();
+    input.FooterTextHeight = m_footerText->GetHeight();
+    input.FooterIconHeight = m_footerIcon->GetHeight();
+    input.Scale = TTaskDialogScale{GetCurrentPPI()};
+    const TTaskDialogVertical out = LayoutTaskDialogVertical(input);
+
+    m_mainIcon->SetTop(out.MainIconTop);
+    m_mainInstruction->SetTop(out.MainInstructionTop);
+    m_content->SetTop(out.ContentTop);
+    if (out.ExpandedTextOnForm)
+        m_expandText->SetTop(out.ExpandedTextTop);
+    if (input.ProgressShown)
+        m_progressBar->SetTop(out.ProgressTop);
+    for (std::size_t i = 0; i < out.RadioTops.size() && i < m_radioButtons.size(); ++i) {
+        TRadioButton* radio = m_radioButtons[i];
+        radio->SetWordWrap(true);
+        radio->SetBounds(radio->GetLeft(), out.RadioTops[i], radio->GetWidth(),
+                         out.RadioHeights[i]);
+    }
+    std::size_t linkIndex = 0;
+    for (TWinControl* button : m_buttons) {
+        if (UsesCommandLinks() && linkIndex < out.CommandLinkTops.size())
+            button->SetTop(out.CommandLinkTops[linkIndex++]);
+        else
+            button->SetTop(out.ButtonTop);
+    }
+    for (TButton* button : m_commonButtons)
+        button->SetTop(out.ButtonTop);
+    m_buttonPanel->SetBounds(m_buttonPanel->GetLeft(), out.ButtonPanelTop,
+                             m_buttonPanel->GetWidth(), out.ButtonPanelHeight);
+    m_collapse->SetTop(out.ExpandoTop);
+    m_verification->SetTop(out.CheckBoxTop);
+    if (input.FooterVisible) {
+        m_footerPanel->SetBounds(m_footerPanel->GetLeft(), out.FooterPanelTop,
+                                 m_footerPanel->GetWidth(), out.FooterPanelHeight);
+        m_footerText->SetTop(out.FooterTextTop);
+        m_footerIcon->SetTop(out.FooterIconTop);
+    }
+    if (out.ExpandedPanelShown) {
+        m_expandedInfo->SetBounds(m_expandedInfo->GetLeft(), out.ExpandedPanelTop,
+                                  m_expandedInfo->GetWidth(), out.ExpandedPanelHeight);
+        m_expandText->SetTop(out.ExpandedPanelTextTop);
+    }
+    SetClientHeight(out.ClientHeight);
+    Invalidate();
+}
+
+// --- Buttons and results ------------------------------------------------------------------
+
+void TQVXCustomTaskDialog::ButtonClick(TObject* sender) {
+    auto* control = dynamic_cast<TControl*>(sender);
+    if (!control)
+        return;
+    m_resultButton = static_cast<int>(control->GetTag());
+    const int id = m_resultButton;
+    if (HandleAllocated() && m_config.pfCallback) {
+        const HRESULT answer = Notify(TDN_BUTTON_CLICKED, static_cast<WPARAM>(id), 0);
+        if ((answer & 0xFF) != 0) {
+            if (auto* button = dynamic_cast<TButton*>(control))
+                button->SetModalResult(mrNone);
+            else if (auto* link = dynamic_cast<TQVXCommandLinkButton*>(control))
+                link->SetModalResult(-1);
+            return;
+        }
+    }
+    // 0 means "no result" to the modal loop: such a button cannot end the dialog.
+    if (id != 0)
+        SetModalResult(id);
+}
+
+void TQVXCustomTaskDialog::RadioButtonClick(TObject* sender) {
+    auto* radio = dynamic_cast<TControl*>(sender);
+    if (radio)
+        Notify(TDN_RADIO_BUTTON_CLICKED, static_cast<WPARAM>(radio->GetTag()), 0);
+}
+
+void TQVXCustomTaskDialog::CancelDialog() {
+    m_resultButton = kTaskDialogCancelId;
+    if ((Notify(TDN_BUTTON_CLICKED, kTaskDialogCancelId, 0) & 0xFF) != 0)
+        return;
+    SetModalResult(kTaskDialogCancelId);
+}
+
+void TQVXCustomTaskDialog::FormActivate(TObject*) {
+    TWinControl* focus = nullptr;
+    for (TWinControl* button : m_buttons) {
+        if (button->GetTag() == m_config.nDefaultButton)
+            focus = button;
+    }
+    if (focus && focus->CanFocus())
+        SetActiveControl(focus);
+}
+
+int TQVXCustomTaskDialog::CheckedRadioButton() const {
+    for (TRadioButton* radio : m_radioButtons) {
+        if (radio->GetChecked())
+            return static_cast<int>(radio->GetTag());
+    }
+    return 0;
+}
+
+bool TQVXCustomTaskDialog::VerificationChecked() const {
+    return m_verification->GetChecked();
+}
+
+TWinControl* TQVXCustomTaskDialog::FindButton(int id) const {
+    // Custom buttons take precedence over common buttons with the same identifier.
+    for (TWinControl* button : m_buttons) {
+        if (button->GetTag() == id)
+            return button;
+    }
+    for (TButton* button : m_commonButtons) {
+        if (button->GetTag() == id)
+            return button;
+    }
+    return nullptr;
+}
+
+// --- Runtime ------------------------------------------------------------------------------
+
+void TQVXCustomTaskDialog::CallbackTimerTick(TObject*) {
+    if (!HandleAllocated() || !m_config.pfCallback)
+        return;
+    const std::uint32_t now = ::GetTickCount();
+    const HRESULT answer = Notify(TDN_TIMER, static_cast<WPARAM>(now - m_timerCount), 0);
+    if ((answer & 0xFF) != 0)
+        m_timerCount = ::GetTickCount();
+}
+
+void TQVXCustomTaskDialog::LinkClick(TObject*, const String& href) {
+    const String target = href;
+    Notify(TDN_HYPERLINK_CLICKED, 0, reinterpret_cast<LPARAM>(AsWide(target)));
+}
+
+void TQVXCustomTaskDialog::CollapseClick(TObject*) {
+    const bool checked = m_collapse->GetChecked();
+    m_expandedInfo->SetVisible(HasFlag(kFlagExpandFooterArea) && checked);
+    m_expandText->SetVisible(checked);
+    LayoutVertical();
+}
+
+void TQVXCustomTaskDialog::Paint(TCanvas& canvas) {
+    TForm::Paint(canvas);
+    // A one-pixel grey frame round the client area; the strips sit inside it.
+    canvas.GetPen()->SetColor(kFrameColor);
+    canvas.GetBrush()->SetColor(GetColor());
+    canvas.Rectangle(GetClientRect());
+}
+
+void TQVXCustomTaskDialog::KeyUp(WORD& key, TShiftState shift) {
+    TForm::KeyUp(key, shift);
+    if (shift == TShiftState{ssCtrl} && (key == 'C' || key == VK_INSERT)) {
+        CopyToClipboard();
+        key = 0;
+    }
+}
+
+String TQVXCustomTaskDialog::ClipboardText() const {
+    TTaskDialogTextParts parts;
+    parts.Caption = GetCaption();
+    parts.MainInstruction = m_mainInstruction->GetCaption();
+    parts.Content = m_content->GetCaption();
+    // Left to right: the push buttons in record order, then the common ones.
+    if (!UsesCommandLinks()) {
+        for (TWinControl* button : m_buttons) {
+            if (button->GetVisible())
+                parts.ButtonCaptions.push_back(button->GetCaption());
+        }
+    }
+    for (auto it = m_commonButtons.rbegin(); it != m_commonButtons.rend(); ++it) {
+        if ((*it)->GetVisible())
+            parts.ButtonCaptions.push_back((*it)->GetCaption());
+    }
+    parts.ExpandedText = m_expandText->GetCaption();
+    parts.Footer = m_footerText->GetCaption();
+    return TaskDialogClipboardText(parts);
+}
+
+void TQVXCustomTaskDialog::CopyToClipboard() {
+    const String text = ClipboardText();
+    const std::size_t bytes = (text.size() + 1) * sizeof(char16_t);
+    TGlobalMemory memory(::GlobalAlloc(GMEM_MOVEABLE, bytes));
+    if (!memory.Valid())
+        RaiseLastOSError();
+    if (void* target = ::GlobalLock(memory.Get())) {
+        std::memcpy(target, AsWide(text), bytes);
+        ::GlobalUnlock(memory.Get());
+    }
+    if (!::OpenClipboard(Handle()))
+        RaiseLastOSError();
+    ::EmptyClipboard();
+    // The clipboard owns the memory once it took it.
+    if (::SetClipboardData(CF_UNICODETEXT, memory.Get()))
+        (void)memory.Detach();
+    ::CloseClipboard();
+}
+
+// --- Control messages -----------------------------------------------------------------------
+
+void TQVXCustomTaskDialog::TDMNavigatePage(TMessage& message) {
+    if (message.LParam == 0)
+        return;
+    SetConfig(*reinterpret_cast<const TASKDIALOGCONFIG*>(message.LParam));
+    for (TWinControl* control : m_garbage)
+        delete control;
+    m_garbage.clear();
+    // The replaced controls stay alive, hidden: a click handler of one of them may be what
+    // asked for this navigation, and it is still running.
+    for (TWinControl* control : m_buttons)
+        m_garbage.push_back(control);
+    for (TWinControl* control : m_radioButtons)
+        m_garbage.push_back(control);
+    for (TWinControl* control : m_commonButtons)
+        m_garbage.push_back(control);
+    for (TWinControl* control : m_garbage)
+        control->SetVisible(false);
+    m_buttons.clear();
+    m_radioButtons.clear();
+    m_commonButtons.clear();
+    BuildDialog();
+    NotifyNavigated();
+}
+
+void TQVXCustomTaskDialog::TDMClickButton(TMessage& message) {
+    if (TWinControl* button = FindButton(static_cast<int>(message.WParam))) {
+        if (auto* push = dynamic_cast<TButton*>(button))
+            push->Click();
+        else if (auto* link = dynamic_cast<TQVXCommandLinkButton*>(button))
+            link->Click();
+    }
+}
+
+void TQVXCustomTaskDialog::TDMSetProgressBarRange(TMessage& message) {
+    const auto range = static_cast<DWORD>(message.LParam);
+    message.Result = MAKELRESULT(m_progressBar->GetMin(), m_progressBar->GetMax());
+    m_progressBar->SetRange(LOWORD(range), HIWORD(range));
+}
+
+void TQVXCustomTaskDialog::TDMSetProgressBarPos(TMessage& message) {
+    message.Result = m_progressBar->GetPosition();
+    m_progressBar->SetPosition(static_cast<int>(message.WParam));
+}
+
+void TQVXCustomTaskDialog::TDMSetElementText(TMessage& message) {
+    const String text = Text(reinterpret_cast<PCWSTR>(message.LParam));
+    switch (message.WParam) {
+    case TDE_CONTENT:
+        m_content->SetCaption(text);
+        break;
+    case TDE_EXPANDED_INFORMATION:
+        m_expandText->SetCaption(text);
+        break;
+    case TDE_FOOTER:
+        m_footerText->SetCaption(text);
+        break;
+    case TDE_MAIN_INSTRUCTION:
+        m_mainInstruction->SetCaption(text);
+        break;
+    default:
+        return;
+    }
+    LayoutHorizontal();
+    LayoutVertical();
+}
+
+void TQVXCustomTaskDialog::TDMClickRadioButton(TMessage& message) {
+    for (TRadioButton* radio : m_radioButtons) {
+        if (radio->GetTag() == static_cast<std::intptr_t>(message.WParam)) {
+            RadioButtonClick(radio);
+            return;
+        }
+    }
+}
+
+void TQVXCustomTaskDialog::TDMEnableButton(TMessage& message) {
+    if (TWinControl* button = FindButton(static_cast<int>(message.WParam)))
+        button->SetEnabled(message.LParam != 0);
+}
+
+void TQVXCustomTaskDialog::TDMEnableRadioButton(TMessage& message) {
+    for (TRadioButton* radio : m_radioButtons) {
+        if (radio->GetTag() == static_cast<std::intptr_t>(message.WParam)) {
+            radio->SetEnabled(message.LParam != 0);
+            return;
+        }
+    }
+}
+
+void TQVXCustomTaskDialog::TDMClickVerification(TMessage& message) {
+    // As the platform's dialog does: wParam is the new state, lParam asks for the focus. The
+    // check box has no click handler here, so nothing is sent.
+    m_verification->SetChecked(message.WParam != 0);
+    if (message.LParam != 0 && m_verification->CanFocus())
+        m_verification->SetFocus();
+}
+
+void TQVXCustomTaskDialog::TDMSetElevationRequired(TMessage& message) {
+    if (!UsesCommandLinks())
+        return;
+    for (TWinControl* button : m_buttons) {
+        if (button->GetTag() == static_cast<std::intptr_t>(message.WParam)) {
+            if (auto* link = dynamic_cast<TQVXCommandLinkButton*>(button))
+                link->SetIsElevationButton(message.LParam != 0);
+            return;
+        }
+    }
+}
+
+void TQVXCustomTaskDialog::TDMUpdateIcon(TMessage& message) {
+    if (message.WParam == TDIE_ICON_MAIN) {
+        m_config.hMainIcon = reinterpret_cast<HICON>(message.LParam);
+        BuildMainIcon();
+    } else if (message.WParam == TDIE_ICON_FOOTER) {
+        m_config.hFooterIcon = reinterpret_cast<HICON>(message.LParam);
+        BuildFooterIcon();
+    } else {
+        return;
+    }
+    LayoutHorizontal();
+}
+
+void TQVXCustomTaskDialog::TDMSetFlags(TMessage& message) {
+    m_config.dwFlags = static_cast<DWORD>(message.LParam);
+}
+
+void TQVXCustomTaskDialog::WMClose(TMessage&) {
+    // The close box (and Alt+F4) cancel as the platform's dialog does: the Cancel button's
+    // identifier, through the button notification.
+    if (HasFlag(kFlagAllowCancellation) || (m_config.dwCommonButtons & 8))
+        CancelDialog();
+}
+
+void TQVXCustomTaskDialog::WMCommandCancel(TMessage& message) {
+    const TWMCommand command(message);
+    const bool escape =
+        command.ItemID == IDCANCEL && command.NotifyCode == BN_CLICKED && !command.Ctl;
+    if (escape && !(m_config.dwCommonButtons & 8)) {
+        // Escape without a Cancel button: allowed cancellation ends the dialog with 2.
+        if (HasFlag(kFlagAllowCancellation))
+            CancelDialog();
+        return;
+    }
+    TForm::WMCommand(message);
+}
+
+} // namespace qvx

@@ -1,0 +1,170 @@
+// The library's own task dialog window (Windows only).
+//
+//   TQVXCustomTaskDialog   a form built from a task dialog record: texts as markup labels,
+//                          common and custom push buttons or command links, radio buttons,
+//                          the verification check box, the expando button, the progress bar,
+//                          icons, footer and expanded-information strips, a 1 ms callback
+//                          timer. It answers the task dialog control messages, sends the
+//                          record's callback its notifications, navigates to a new record in
+//                          place and copies its text on Ctrl+C / Ctrl+Insert. The geometry
+//                          comes from the portable layout functions (QVXTaskDialogLayout.h).
+#pragma once
+
+#include <platform/Bitmaps.h>
+#include <platform/CheckBox.h>
+#include <platform/Forms.h>
+#include <platform/Image.h>
+#include <platform/Panel.h>
+#include <platform/RadioButton.h>
+#include <platform/Timer.h>
+#include <taskdialog/QVXTaskDlg.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qvx {
+
+class TQVXTaskLabel;
+class TQVXProgressBar;
+class TQVXCollapseButton;
+class TQVXCommandLinkButton;
+
+class TQVXCustomTaskDialog : public TForm {
+public:
+    QVX_CLASS_NAME(TQVXCustomTaskDialog)
+    explicit TQVXCustomTaskDialog(TComponent* owner);
+    ~TQVXCustomTaskDialog() override;
+
+    // The window's own copy of the record (texts and arrays stay the caller's).
+    const TASKDIALOGCONFIG& GetConfig() const noexcept { return m_config; }
+    void SetConfig(const TASKDIALOGCONFIG& config);
+
+    // Builds and lays out everything from the record: buttons, texts, icons, strips; sends
+    // dialog constructed first (on a rebuild) and created last.
+    void BuildDialog();
+    void LayoutHorizontal();
+    void LayoutVertical();
+
+    // The identifier of the last button whose click was not refused (2 after the close box or
+    // Escape), 0 before any.
+    int GetResultButton() const noexcept { return m_resultButton; }
+    // The identifier of the first checked radio button, 0 when none is.
+    int CheckedRadioButton() const;
+    bool VerificationChecked() const;
+
+    // The millisecond tick count the timer notification counts from.
+    std::uint32_t GetTimerCount() const noexcept { return m_timerCount; }
+    void SetTimerCount(std::uint32_t count) noexcept { m_timerCount = count; }
+
+    // The text Ctrl+C copies.
+    String ClipboardText() const;
+
+    // Parts, for tests and for programs that adjust the window before it is shown.
+    TQVXTaskLabel* MainInstructionLabel() const noexcept { return m_mainInstruction; }
+    TQVXTaskLabel* ContentLabel() const noexcept { return m_content; }
+    TQVXTaskLabel* ExpandedTextLabel() const noexcept { return m_expandText; }
+    TQVXTaskLabel* FooterLabel() const noexcept { return m_footerText; }
+    TQVXProgressBar* ProgressBar() const noexcept { return m_progressBar; }
+    TPanel* ButtonPanel() const noexcept { return m_buttonPanel; }
+    TPanel* FooterPanel() const noexcept { return m_footerPanel; }
+    TPanel* ExpandedInfoPanel() const noexcept { return m_expandedInfo; }
+    TCheckBox* VerificationCheckBox() const noexcept { return m_verification; }
+    TQVXCollapseButton* ExpandoButton() const noexcept { return m_collapse; }
+    TImage* MainIcon() const noexcept { return m_mainIcon; }
+    TImage* FooterIcon() const noexcept { return m_footerIcon; }
+    TTimer* CallbackTimer() const noexcept { return m_callbackTimer; }
+    const std::vector<TButton*>& CommonButtons() const noexcept { return m_commonButtons; }
+    // Push buttons or command links, in record order.
+    const std::vector<TWinControl*>& Buttons() const noexcept { return m_buttons; }
+    const std::vector<TRadioButton*>& RadioButtons() const noexcept { return m_radioButtons; }
+    // Controls replaced by the last navigation, hidden until the next one frees them.
+    const std::vector<TWinControl*>& GarbageControls() const noexcept { return m_garbage; }
+
+    QVX_DECLARE_MESSAGE_MAP()
+
+protected:
+    virtual void NotifyCreated();
+    virtual void NotifyNavigated();
+    virtual void NotifyDialogConstructed();
+    virtual void RadioButtonClick(TObject* sender);
+    virtual void ButtonClick(TObject* sender);
+    virtual void CallbackTimerTick(TObject* sender);
+    virtual void LinkClick(TObject* sender, const String& href);
+    virtual void CollapseClick(TObject* sender);
+    virtual void BuildRadioButtons();
+    virtual void BuildProgressBar();
+    virtual void BuildContent();
+    virtual void BuildMainInstruction();
+
+    void Paint(TCanvas& canvas) override;
+    void KeyUp(WORD& key, TShiftState shift) override;
+
+    // The control messages.
+    void TDMNavigatePage(TMessage& message);
+    void TDMClickButton(TMessage& message);
+    void TDMSetProgressBarRange(TMessage& message);
+    void TDMSetProgressBarPos(TMessage& message);
+    void TDMSetElementText(TMessage& message);
+    void TDMClickRadioButton(TMessage& message);
+    void TDMEnableButton(TMessage& message);
+    void TDMEnableRadioButton(TMessage& message);
+    void TDMClickVerification(TMessage& message);
+    void TDMSetElevationRequired(TMessage& message);
+    void TDMUpdateIcon(TMessage& message);
+    void TDMSetFlags(TMessage& message);
+    void WMClose(TMessage& message);
+    void WMCommandCancel(TMessage& message);
+
+private:
+    bool HasFlag(DWORD bits) const noexcept { return (m_config.dwFlags & bits) != 0; }
+    bool UsesCommandLinks() const noexcept;
+    bool HasButtons() const noexcept;
+    bool HasRadioButtons() const noexcept;
+    int Scaled(int pixels) const;
+    // Sends a notification under the sending rule; 0 when it is not sent.
+    HRESULT Notify(UINT code, WPARAM wp, LPARAM lp);
+    void BuildCommonButtons(int& edge);
+    void BuildPushButtons(int& edge);
+    void BuildCommandLinks();
+    void BuildMainIcon();
+    void BuildFooterIcon();
+    void SetIconImage(TImage& image, bool byHandle, ULONG_PTR value, bool large);
+    void FreeListControls();
+    // Ends the dialog as the Cancel button would (the close box, Escape without one).
+    void CancelDialog();
+    void FormActivate(TObject* sender);
+    void CopyToClipboard();
+    TWinControl* FindButton(int id) const;
+
+    int m_verticalControlPadding = 13;
+    int m_horzPadding = 10;
+    int m_calculatedWidth = 0;
+    int m_leftMargin = 10;
+    std::unique_ptr<TBitmap> m_shieldBmp;
+    std::unique_ptr<TBitmap> m_smallShield;
+    TQVXTaskLabel* m_mainInstruction = nullptr;
+    TQVXTaskLabel* m_content = nullptr;
+    TQVXTaskLabel* m_expandText = nullptr;
+    TQVXTaskLabel* m_footerText = nullptr;
+    TQVXProgressBar* m_progressBar = nullptr;
+    TPanel* m_buttonPanel = nullptr;
+    TPanel* m_footerPanel = nullptr;
+    TPanel* m_expandedInfo = nullptr;
+    std::vector<TButton*> m_commonButtons;
+    std::vector<TWinControl*> m_buttons;
+    std::vector<TRadioButton*> m_radioButtons;
+    std::vector<TWinControl*> m_garbage;
+    TTimer* m_callbackTimer = nullptr;
+    std::uint32_t m_timerCount = 0;
+    TASKDIALOGCONFIG m_config{};
+    TCheckBox* m_verification = nullptr;
+    TQVXCollapseButton* m_collapse = nullptr;
+    TImage* m_footerIcon = nullptr;
+    TImage* m_mainIcon = nullptr;
+    int m_resultButton = 0;
+    // Whether the first build has run (the window exists from then on).
+    bool m_built = false;
+};
+
+} // namespace qvx

@@ -1,0 +1,167 @@
+#include <taskdialog/QVXTaskLabel.h>
+
+#include <core/QVXStrings.h>
+#include <html/QVXHTMLItems.h>
+#include <platform/Canvas.h>
+
+namespace qvx {
+
+const TMessageMap& TQVXTaskLabel::ClassMessageMap() {
+    static const TMessageMap map(&TCustomLabel::ClassMessageMap(),
+                                 {
+                                     QVX_MESSAGE(CM_TEXTCHANGED, TQVXTaskLabel, CMTextChanged),
+                                     QVX_MESSAGE(CM_FONTCHANGED, TQVXTaskLabel, CMFontChanged),
+                                     QVX_MESSAGE(WM_SIZE, TQVXTaskLabel, WMSize),
+                                 });
+    return map;
+}
+
+TQVXTaskLabel::TQVXTaskLabel(TComponent* owner)
+    : TCustomLabel(owner), m_render(std::make_unique<TQVXHTMLRender>()) {
+    SetTransparent(true);
+    // The label handles the mouse itself: the renderer gets no control to hook.
+    m_render->OnImageNeededEx =
+        MakeMethod<TQVXHTMLImageNeededEvent>(this, &TQVXTaskLabel::RenderImageNeeded);
+    m_render->OnVariableNeeded =
+        MakeMethod<TQVXHTMLVariableNeededEvent>(this, &TQVXTaskLabel::RenderVariableNeeded);
+    m_render->OnTagFound = MakeMethod<TQVXHTMLTagFoundEvent>(this, &TQVXTaskLabel::RenderTagFound);
+}
+
+TQVXTaskLabel::~TQVXTaskLabel() = default;
+
+void TQVXTaskLabel::SetIsHTML(bool isHTML) {
+    if (isHTML == m_isHTML)
+        return;
+    m_isHTML = isHTML;
+    UpdateHTML();
+    if (!m_isHTML)
+        TCustomLabel::AdjustBounds();
+    Invalidate();
+}
+
+void TQVXTaskLabel::SetAutoSize(bool autoSize) {
+    if (autoSize == GetAutoSize())
+        return;
+    TCustomLabel::SetAutoSize(autoSize);
+}
+
+void TQVXTaskLabel::SetBorderWidth(int width) {
+    if (width == GetBorderWidth())
+        return;
+    TCustomLabel::SetBorderWidth(width);
+    // The wrap width depends on the border too.
+    UpdateHTML();
+}
+
+TQVXTextSize TQVXTaskLabel::HTMLTextSize() const {
+    const TQVXHTMLData* data = m_render->GetData();
+    return data ? data->GetTextSize() : TQVXTextSize{};
+}
+
+void TQVXTaskLabel::UpdateHTML() {
+    if (m_isHTML) {
+        if (TQVXHTMLData* data = m_render->GetData()) {
+            const TFont* font = GetFont();
+            data->SetDefaultBgColor(GetColor());
+            data->SetDefaultColor(font->GetColor());
+            data->SetDefaultStyle(font->GetStyle());
+            data->SetDefaultHeight(font->GetHeight());
+            data->SetDefaultFont(font->GetName());
+            data->SetCharset(static_cast<std::uint8_t>(font->GetCharset()));
+        }
+        // Only the pair makes a line break: a lone line feed stays a character of the text.
+        const String text = ReplaceAllText(GetText(), u"\r\n", u"<br>");
+        m_render->PrepareText(text, GetWidth() - 2 * GetBorderWidth(), GetWordWrap());
+        if (GetWordWrap() || GetAutoSize()) {
+            m_alreadyInSetBounds = true;
+            try {
+                AdjustBounds();
+            } catch (...) {
+                m_alreadyInSetBounds = false;
+                throw;
+            }
+            m_alreadyInSetBounds = false;
+        }
+    }
+    Invalidate();
+}
+
+void TQVXTaskLabel::AdjustBounds() {
+    if (!m_isHTML) {
+        TCustomLabel::AdjustBounds();
+        return;
+    }
+    if (!GetAutoSize())
+        return;
+    if (HTMLTextSize().cx == 0 && !m_alreadyInSetBounds)
+        UpdateHTML();
+    const TQVXTextSize size = HTMLTextSize();
+    const int border = 2 * GetBorderWidth();
+    SetBounds(GetLeft(), GetTop(), size.cx + border, size.cy + border);
+}
+
+void TQVXTaskLabel::Paint(TCanvas& canvas) {
+    if (!m_isHTML) {
+        TCustomLabel::Paint(canvas);
+        return;
+    }
+    const TRect client = GetClientRect();
+    if (!GetTransparent())
+        canvas.FillRect(client);
+    canvas.GetBrush()->SetStyle(bsClear);
+    // The border narrows the wrap width only: the text starts at the top-left corner.
+    m_render->DrawText(canvas, {0, 0}, client, clNone);
+}
+
+bool TQVXTaskLabel::LinkAt(int x, int y, String& href) const {
+    if (!m_isHTML)
+        return false;
+    return m_render->IsCursorOverLink({x, y}, {0, 0}, GetClientRect(), href);
+}
+
+void TQVXTaskLabel::MouseMove(TShiftState shift, int x, int y) {
+    TCustomLabel::MouseMove(shift, x, y);
+    String href;
+    SetCursor(LinkAt(x, y, href) ? crHandPoint : crDefault);
+}
+
+void TQVXTaskLabel::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    TCustomLabel::MouseUp(button, shift, x, y);
+    String href;
+    if (LinkAt(x, y, href) && OnLinkClick)
+        OnLinkClick(this, href);
+}
+
+void TQVXTaskLabel::CMTextChanged(TMessage& message) {
+    UpdateHTML();
+    TCustomLabel::CMTextChanged(message);
+}
+
+void TQVXTaskLabel::CMFontChanged(TMessage& message) {
+    TCustomLabel::CMFontChanged(message);
+    UpdateHTML();
+}
+
+void TQVXTaskLabel::WMSize(TMessage&) {
+    if (!m_alreadyInSetBounds)
+        UpdateHTML();
+}
+
+void TQVXTaskLabel::RenderImageNeeded(TObject*, const String& source, TQVXHTMLPicture& image) {
+    if (OnImageNeeded)
+        OnImageNeeded(this, source, image);
+}
+
+void TQVXTaskLabel::RenderVariableNeeded(TObject*, const String& name, String& value) {
+    if (OnVariableNeeded)
+        OnVariableNeeded(this, name, value);
+}
+
+void TQVXTaskLabel::RenderTagFound(TObject*, String& tag, TQVXHTMLItem& item,
+                                   std::unique_ptr<TStringList>& params, bool closing,
+                                   bool supported) {
+    if (OnTagFound)
+        OnTagFound(this, tag, item, params, closing, supported);
+}
+
+} // namespace qvx

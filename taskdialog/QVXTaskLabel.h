@@ -1,0 +1,67 @@
+// The label of the emulated task dialog's texts (Windows only).
+//
+//   TQVXTaskLabel   a non-windowed label that shows its caption either as plain text (the
+//                   platform label's drawing) or as markup through an owned HTML renderer:
+//                   wrapped to its width, sized to the laid-out text (plus BorderWidth on every
+//                   side), with the hand cursor over links and OnLinkClick on a release of any
+//                   mouse button over one
+#pragma once
+
+#include <html/QVXHTMLRender.h>
+#include <platform/Label.h>
+
+#include <memory>
+
+namespace qvx {
+
+class TQVXTaskLabel : public TCustomLabel {
+public:
+    QVX_CLASS_NAME(TQVXTaskLabel)
+    // Transparent, auto-sizing, plain text.
+    explicit TQVXTaskLabel(TComponent* owner);
+    ~TQVXTaskLabel() override;
+
+    bool GetIsHTML() const noexcept { return m_isHTML; }
+    void SetIsHTML(bool isHTML);
+    void SetAutoSize(bool autoSize) override;
+    void SetBorderWidth(int width) override;
+
+    // Parses and lays the caption out again (HTML mode) and resizes the label to it.
+    virtual void UpdateHTML();
+
+    TQVXHTMLRender& GetRender() const noexcept { return *m_render; }
+    // The laid-out text's size in HTML mode (0 x 0 before the first layout).
+    TQVXTextSize HTMLTextSize() const;
+
+    TQVXHTMLLinkClickEvent OnLinkClick;
+    TQVXHTMLImageNeededEvent OnImageNeeded;
+    TQVXHTMLVariableNeededEvent OnVariableNeeded;
+    TQVXHTMLTagFoundEvent OnTagFound;
+
+    QVX_DECLARE_MESSAGE_MAP()
+
+protected:
+    void Paint(TCanvas& canvas) override;
+    void AdjustBounds() override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+
+    void CMTextChanged(TMessage& message);
+    void CMFontChanged(TMessage& message);
+    void WMSize(TMessage& message);
+
+private:
+    // The link target under (x, y), or false.
+    bool LinkAt(int x, int y, String& href) const;
+    void RenderImageNeeded(TObject* sender, const String& source, TQVXHTMLPicture& image);
+    void RenderVariableNeeded(TObject* sender, const String& name, String& value);
+    void RenderTagFound(TObject* sender, String& tag, TQVXHTMLItem& item,
+                        std::unique_ptr<TStringList>& params, bool closing, bool supported);
+
+    // Set while UpdateHTML resizes the label, so that the size message does not parse again.
+    bool m_alreadyInSetBounds = false;
+    bool m_isHTML = false;
+    std::unique_ptr<TQVXHTMLRender> m_render;
+};
+
+} // namespace qvx
