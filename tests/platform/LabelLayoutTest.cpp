@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TTextRectCase{"BottomLessBorder", tlBottom, 4, 13, {4, 33, 96, 46}},
                       // (50 - 13) / 2 = 18, toward zero.
                       TTextRectCase{"Centre", tlCenter, 0, 13, {0, 18, 100, 31}},
-                      TTextRectCase{"CentreLessBorder", tlCenter, 4, 13, {4, 16, 96, 29}},
+                      TTextRectCase{"CentreLessBorder", tlCenter, 4, 13, {4, 18, 96, 31}},
                       // Text taller than the label starts above it when centred.
                       TTextRectCase{"CentreTooTall", tlCenter, 0, 61, {0, -5, 100, 56}}),
     [](const auto& info) { return std::string(info.param.name); });
