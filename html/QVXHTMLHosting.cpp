@@ -6,7 +6,10 @@
 #include <html/QVXHTMLItems.h>
 #include <html/QVXHTMLRender.h>
 #include <platform/Button.h>
+#include <platform/CheckBox.h>
 #include <platform/Controls.h>
+#include <platform/Edit.h>
+#include <platform/RadioButton.h>
 
 #include <memory>
 #include <optional>
@@ -54,6 +57,17 @@ const std::vector<TQVXHTMLProperty<TButton>> kButtonProperties = {
      [](const TButton& c) { return BoolText(c.GetCancel()); }},
 };
 
+const std::vector<TQVXHTMLProperty<TEdit>> kEditProperties = {
+    {u"readonly", [](TEdit& c, StringView v) { c.SetReadOnly(QVXHTMLStrToBool(v)); },
+     [](const TEdit& c) { return BoolText(c.GetReadOnly()); }},
+};
+
+template <typename TCheckedClass>
+const std::vector<TQVXHTMLProperty<TCheckedClass>> kCheckedProperties = {
+    {u"checked", [](TCheckedClass& c, StringView v) { c.SetChecked(QVXHTMLStrToBool(v)); },
+     [](const TCheckedClass& c) { return BoolText(c.GetChecked()); }},
+};
+
 template <typename TControlClass>
 using TQVXHTMLPropertyTables = std::vector<const std::vector<TQVXHTMLProperty<TControlClass>>*>;
 
@@ -93,11 +107,21 @@ TQVXHTMLControlClass ControlClassOf(TQVXHTMLPropertyTables<TControlClass> tables
 }
 
 // The library's control classes that texts may host, given their factories when the unit
-// starts. The edit, check box and radio button join once the platform has them.
+// starts.
+template <typename TControlClass>
+void RegisterHostedClass(const char16_t* name, TQVXHTMLPropertyTables<TControlClass> tables) {
+    TQVXHTMLControlClass registered = ControlClassOf<TControlClass>(std::move(tables));
+    QVXHTMLRegisterControlClass(name, std::move(registered.Create),
+                                std::move(registered.Properties));
+}
+
 const bool kPlatformControlsRegistered = [] {
-    TQVXHTMLControlClass button =
-        ControlClassOf<TButton>({&kControlProperties<TButton>, &kButtonProperties});
-    QVXHTMLRegisterControlClass(u"TButton", std::move(button.Create), std::move(button.Properties));
+    RegisterHostedClass<TButton>(u"TButton", {&kControlProperties<TButton>, &kButtonProperties});
+    RegisterHostedClass<TEdit>(u"TEdit", {&kControlProperties<TEdit>, &kEditProperties});
+    RegisterHostedClass<TCheckBox>(
+        u"TCheckBox", {&kControlProperties<TCheckBox>, &kCheckedProperties<TCheckBox>});
+    RegisterHostedClass<TRadioButton>(
+        u"TRadioButton", {&kControlProperties<TRadioButton>, &kCheckedProperties<TRadioButton>});
     return true;
 }();
 

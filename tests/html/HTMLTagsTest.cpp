@@ -399,13 +399,13 @@ TEST_F(HTMLTags, ControlsAreLimitedToTheAdmittedClasses) {
     EXPECT_EQ(Parse(u"<control vclclass=TPanel>"), "");
     for (const char16_t* name : {u"TEdit", u"TButton", u"TCheckBox", u"TRadioButton"})
         EXPECT_TRUE(QVXHTMLIsControlClassRegistered(name)) << U8(name);
+    for (const char16_t* name : {u"TEdit", u"TButton", u"TCheckBox", u"TRadioButton"}) {
 #ifdef _WIN32
-    EXPECT_NE(QVXHTMLFindControlFactory(u"TButton"), nullptr);
+        EXPECT_NE(QVXHTMLFindControlFactory(name), nullptr) << U8(name);
 #else
-    EXPECT_EQ(QVXHTMLFindControlFactory(u"TButton"), nullptr) << "no controls without windows";
+        EXPECT_EQ(QVXHTMLFindControlFactory(name), nullptr) << "no controls without windows";
 #endif
-    // Admitted before the platform has the class: its tags give placeholders.
-    EXPECT_EQ(QVXHTMLFindControlFactory(u"TEdit"), nullptr);
+    }
 }
 
 TEST_F(HTMLTags, Variables) {

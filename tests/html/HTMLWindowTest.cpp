@@ -11,8 +11,11 @@
 #include <html/QVXHTMLUnit.h>
 #include <platform/Button.h>
 #include <platform/Canvas.h>
+#include <platform/CheckBox.h>
+#include <platform/Edit.h>
 #include <platform/Forms.h>
 #include <platform/PngWriter.h>
+#include <platform/RadioButton.h>
 #include <themes/QVXThemes.h>
 
 #include "platform_win/DrawingSupport.h"
@@ -341,6 +344,23 @@ TEST_F(HTMLWindow, AValueAHostedControlCannotTakeIsSkipped) {
     EXPECT_EQ(ToUtf8(button->GetCaption()), "Go") << "the others still apply";
     EXPECT_FALSE(button->GetEnabled());
     EXPECT_EQ(button->GetParent(), Label) << "no attribute reaches beyond plain values";
+}
+
+TEST_F(HTMLWindow, EachRegisteredPlatformClassIsHostedWithItsOwnValues) {
+    Show(u"<control vclclass=TEdit caption=abc readonly=1 width=60>"
+         u"<control vclclass=TCheckBox caption=Sure checked=1>"
+         u"<control vclclass=TRadioButton caption=One checked=true>");
+    ASSERT_EQ(Label->ControlCount(), 3);
+    auto* edit = dynamic_cast<TEdit*>(Label->GetControl(0));
+    auto* check = dynamic_cast<TCheckBox*>(Label->GetControl(1));
+    auto* radio = dynamic_cast<TRadioButton*>(Label->GetControl(2));
+    ASSERT_TRUE(edit != nullptr && check != nullptr && radio != nullptr);
+    EXPECT_EQ(ToUtf8(edit->GetCaption()), "abc");
+    EXPECT_TRUE(edit->GetReadOnly());
+    EXPECT_EQ(edit->GetWidth(), 60);
+    EXPECT_TRUE(check->GetChecked());
+    EXPECT_TRUE(radio->GetChecked());
+    EXPECT_EQ(ToUtf8(radio->GetCaption()), "One");
 }
 
 TEST_F(HTMLWindow, OnlyRegisteredClassesAreHosted) {
