@@ -868,8 +868,7 @@ bool TWinControl::OwnWindowClass() const noexcept {
 TControl* TWinControl::ControlAtPos(TPoint point) const {
     for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it) {
         TControl* control = *it;
-        if (dynamic_cast<TWinControl*>(control) || !control->GetVisible() ||
-            !control->GetEnabled())
+        if (dynamic_cast<TWinControl*>(control) || !control->GetVisible() || !control->GetEnabled())
             continue;
         const TRect b = control->GetBoundsRect();
         if (point.X >= b.Left && point.X < b.Right && point.Y >= b.Top && point.Y < b.Bottom)
@@ -934,8 +933,8 @@ void TWinControl::WndProc(TMessage& message) {
         if (message.Msg == WM_MOUSEMOVE) {
             const TWMMouse mouse(message);
             const TRect client = GetClientRect();
-            const bool inside = mouse.X >= 0 && mouse.Y >= 0 && mouse.X < client.Right &&
-                                mouse.Y < client.Bottom;
+            const bool inside =
+                mouse.X >= 0 && mouse.Y >= 0 && mouse.X < client.Right && mouse.Y < client.Bottom;
             if (inside && !MouseInControl()) {
                 m_mouseInControl = true;
                 TrackMouseLeave();

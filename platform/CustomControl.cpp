@@ -3,15 +3,15 @@
 namespace qvx {
 
 const TMessageMap& TCustomControl::ClassMessageMap() {
-    static const TMessageMap map(&TWinControl::ClassMessageMap(),
-                                 {
-                                     QVX_MESSAGE(CM_TEXTCHANGED, TCustomControl, CMTextChanged),
-                                     QVX_MESSAGE(CM_FONTCHANGED, TCustomControl, CMFontChanged),
-                                     QVX_MESSAGE(CM_ENABLEDCHANGED, TCustomControl,
-                                                 CMEnabledChanged),
-                                     QVX_MESSAGE(WM_SETFOCUS, TCustomControl, WMSetFocus),
-                                     QVX_MESSAGE(WM_KILLFOCUS, TCustomControl, WMKillFocus),
-                                 });
+    static const TMessageMap map(
+        &TWinControl::ClassMessageMap(),
+        {
+            QVX_MESSAGE(CM_TEXTCHANGED, TCustomControl, CMTextChanged),
+            QVX_MESSAGE(CM_FONTCHANGED, TCustomControl, CMFontChanged),
+            QVX_MESSAGE(CM_ENABLEDCHANGED, TCustomControl, CMEnabledChanged),
+            QVX_MESSAGE(WM_SETFOCUS, TCustomControl, WMSetFocus),
+            QVX_MESSAGE(WM_KILLFOCUS, TCustomControl, WMKillFocus),
+        });
     return map;
 }
 

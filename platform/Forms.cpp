@@ -445,8 +445,8 @@ bool TCustomForm::DialogChar(const MSG& msg) {
     if (msg.message == WM_CHAR) {
         // The window the character is for keeps it when it takes characters as text.
         MSG copy = msg;
-        const LRESULT code = ::SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam,
-                                            reinterpret_cast<LPARAM>(&copy));
+        const LRESULT code =
+            ::SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&copy));
         if (code & (DLGC_WANTCHARS | DLGC_WANTMESSAGE))
             return false;
     } else if (msg.message != WM_SYSCHAR) {

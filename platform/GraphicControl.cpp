@@ -3,15 +3,15 @@
 namespace qvx {
 
 const TMessageMap& TGraphicControl::ClassMessageMap() {
-    static const TMessageMap map(&TControl::ClassMessageMap(),
-                                 {
-                                     QVX_MESSAGE(CM_ENABLEDCHANGED, TGraphicControl, CMRepaint),
-                                     QVX_MESSAGE(CM_COLORCHANGED, TGraphicControl, CMRepaint),
-                                     QVX_MESSAGE(CM_FONTCHANGED, TGraphicControl, CMRepaint),
-                                     QVX_MESSAGE(CM_TEXTCHANGED, TGraphicControl, CMRepaint),
-                                     QVX_MESSAGE(CM_VISIBLECHANGED, TGraphicControl,
-                                                 CMVisibleChanged),
-                                 });
+    static const TMessageMap map(
+        &TControl::ClassMessageMap(),
+        {
+            QVX_MESSAGE(CM_ENABLEDCHANGED, TGraphicControl, CMRepaint),
+            QVX_MESSAGE(CM_COLORCHANGED, TGraphicControl, CMRepaint),
+            QVX_MESSAGE(CM_FONTCHANGED, TGraphicControl, CMRepaint),
+            QVX_MESSAGE(CM_TEXTCHANGED, TGraphicControl, CMRepaint),
+            QVX_MESSAGE(CM_VISIBLECHANGED, TGraphicControl, CMVisibleChanged),
+        });
     return map;
 }
 

@@ -46,8 +46,8 @@ void TImageList::SetMasked(bool masked) {
 
 HIMAGELIST TImageList::GetHandle() {
     if (!m_handle.Valid()) {
-        m_handle.Reset(::ImageList_Create(m_width, m_height,
-                                          ILC_COLOR32 | (m_masked ? ILC_MASK : 0), 4, 4));
+        m_handle.Reset(
+            ::ImageList_Create(m_width, m_height, ILC_COLOR32 | (m_masked ? ILC_MASK : 0), 4, 4));
         if (!m_handle.Valid())
             RaiseLastOSError();
     }

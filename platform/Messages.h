@@ -97,8 +97,8 @@ struct TWMMouse {
 };
 struct TWMSetCursor {
     explicit TWMSetCursor(const TMessage& m)
-        : CursorWnd(reinterpret_cast<HWND>(m.WParam)), HitTest(static_cast<short>(LOWORD(m.LParam))),
-          MouseMsg(HIWORD(m.LParam)) {}
+        : CursorWnd(reinterpret_cast<HWND>(m.WParam)),
+          HitTest(static_cast<short>(LOWORD(m.LParam))), MouseMsg(HIWORD(m.LParam)) {}
     HWND CursorWnd;
     int HitTest;
     UINT MouseMsg;

@@ -155,8 +155,7 @@ void TCustomPanel::FrameChanged() {
     // The system asks for the non-client area again and repaints it.
     if (HandleAllocated())
         ::SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
-                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
-                           SWP_FRAMECHANGED);
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void TCustomPanel::WMNCCalcSize(TMessage& message) {

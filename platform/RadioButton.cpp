@@ -20,8 +20,7 @@ void TRadioButton::CreateParams(TCreateParams& params) const {
     params.Style |= BS_RADIOBUTTON;
     if (m_wordWrap)
         params.Style |= BS_MULTILINE;
-    params.WindowClass =
-        &TWindowClassOf<TRadioButton>::Instance(L"QVXRadioButton", L"BUTTON", 0);
+    params.WindowClass = &TWindowClassOf<TRadioButton>::Instance(L"QVXRadioButton", L"BUTTON", 0);
 }
 
 void TRadioButton::HandleCreated() {

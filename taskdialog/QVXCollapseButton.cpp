@@ -9,10 +9,8 @@ const TMessageMap& TQVXCollapseButton::ClassMessageMap() {
                                  {
                                      QVX_MESSAGE(CM_MOUSEENTER, TQVXCollapseButton, CMMouseEnter),
                                      QVX_MESSAGE(CM_MOUSELEAVE, TQVXCollapseButton, CMMouseLeave),
-                                     QVX_MESSAGE(CM_TEXTCHANGED, TQVXCollapseButton,
-                                                 CMTextChanged),
-                                     QVX_MESSAGE(CM_FONTCHANGED, TQVXCollapseButton,
-                                                 CMFontChanged),
+                                     QVX_MESSAGE(CM_TEXTCHANGED, TQVXCollapseButton, CMTextChanged),
+                                     QVX_MESSAGE(CM_FONTCHANGED, TQVXCollapseButton, CMFontChanged),
                                      QVX_MESSAGE(WM_KEYDOWN, TQVXCollapseButton, WMKeyDown),
                                      QVX_MESSAGE(WM_KEYUP, TQVXCollapseButton, WMKeyUp),
                                  });
@@ -105,10 +103,9 @@ void TQVXCollapseButton::Paint(TCanvas& canvas) {
     const TSize client{GetClientWidth(), GetClientHeight()};
     canvas.FillRect({0, 0, client.cx, client.cy});
     const TQVXCollapseButtonLayout layout = QVXLayoutCollapseButton(client, m_textHeight, metrics);
-    m_images->StretchDraw(canvas,
-                          {0, layout.ImageTop, metrics.ImageSize,
-                           layout.ImageTop + metrics.ImageSize},
-                          ImageIndex());
+    m_images->StretchDraw(
+        canvas, {0, layout.ImageTop, metrics.ImageSize, layout.ImageTop + metrics.ImageSize},
+        ImageIndex());
     canvas.GetBrush()->SetStyle(bsClear);
     if (!GetEnabled())
         canvas.GetFont()->SetColor(clGrayText);
@@ -116,8 +113,8 @@ void TQVXCollapseButton::Paint(TCanvas& canvas) {
     canvas.DrawText(m_caption, caption, 0);
     if (Focused() && !m_caption.empty()) {
         canvas.GetBrush()->SetStyle(bsSolid);
-        canvas.DrawFocusRect({caption.Left - 1, caption.Top,
-                              caption.Left + m_textWidth + 1, caption.Top + m_textHeight});
+        canvas.DrawFocusRect({caption.Left - 1, caption.Top, caption.Left + m_textWidth + 1,
+                              caption.Top + m_textHeight});
     }
 }
 

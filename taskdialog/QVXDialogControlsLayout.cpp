@@ -18,8 +18,7 @@ TQVXCommandLinkMetrics TQVXCommandLinkMetrics::At(int dpi, int marginHorizontal,
     return m;
 }
 
-int QVXCommandLinkHeight(int captionHeight, int noteHeight, int marginVertical,
-                         int defaultHeight) {
+int QVXCommandLinkHeight(int captionHeight, int noteHeight, int marginVertical, int defaultHeight) {
     return std::max(captionHeight + noteHeight + 2 * marginVertical, defaultHeight);
 }
 

@@ -42,9 +42,9 @@ struct TQVXCommandLinkMetrics {
 int QVXCommandLinkHeight(int captionHeight, int noteHeight, int marginVertical, int defaultHeight);
 
 struct TQVXCommandLinkLayout {
-    TPoint Icon;    // top-left corner of the icon
-    TRect Caption;  // the caption is measured into this and drawn on one line
-    TRect Note;     // the note is drawn into this with word breaks, cut at the bottom
+    TPoint Icon;   // top-left corner of the icon
+    TRect Caption; // the caption is measured into this and drawn on one line
+    TRect Note;    // the note is drawn into this with word breaks, cut at the bottom
 };
 
 // client: the button's size; captionHeight: the caption's extent measured from (0, 0).

@@ -28,18 +28,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LabelAutoSize,
     ::testing::Values(
         TAutoSizeCase{"NoBorder", {10, 20, 75, 37}, {40, 13}, 0, taLeftJustify, {10, 20, 50, 33}},
-        TAutoSizeCase{"BorderOnEverySide", {10, 20, 75, 37}, {40, 13}, 5, taLeftJustify,
-                      {10, 20, 60, 43}},
+        TAutoSizeCase{
+            "BorderOnEverySide", {10, 20, 75, 37}, {40, 13}, 5, taLeftJustify, {10, 20, 60, 43}},
         // Centred text keeps the left edge, as left-justified text does.
         TAutoSizeCase{"Centred", {10, 20, 75, 37}, {40, 13}, 2, taCenter, {10, 20, 54, 37}},
         // Right-justified text keeps the right edge where it was.
-        TAutoSizeCase{"RightKeepsRightEdge", {10, 20, 75, 37}, {40, 13}, 0, taRightJustify,
-                      {35, 20, 75, 33}},
-        TAutoSizeCase{"RightWithBorder", {10, 20, 75, 37}, {40, 13}, 5, taRightJustify,
-                      {25, 20, 75, 43}},
+        TAutoSizeCase{
+            "RightKeepsRightEdge", {10, 20, 75, 37}, {40, 13}, 0, taRightJustify, {35, 20, 75, 33}},
+        TAutoSizeCase{
+            "RightWithBorder", {10, 20, 75, 37}, {40, 13}, 5, taRightJustify, {25, 20, 75, 43}},
         // Growing past the left edge of the parent is the parent's business.
-        TAutoSizeCase{"RightGrowsLeft", {0, 0, 20, 10}, {50, 13}, 0, taRightJustify,
-                      {-30, 0, 20, 13}},
+        TAutoSizeCase{
+            "RightGrowsLeft", {0, 0, 20, 10}, {50, 13}, 0, taRightJustify, {-30, 0, 20, 13}},
         TAutoSizeCase{"EmptyText", {3, 4, 100, 50}, {0, 0}, 1, taLeftJustify, {3, 4, 5, 6}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -55,8 +55,7 @@ class LabelTextRect : public ::testing::TestWithParam<TTextRectCase> {};
 
 TEST_P(LabelTextRect, PlacesTheTextVertically) {
     const TTextRectCase& c = GetParam();
-    EXPECT_EQ(qvx::LabelTextRect({0, 0, 100, 50}, c.borderWidth, c.layout, c.measured),
-              c.expected);
+    EXPECT_EQ(qvx::LabelTextRect({0, 0, 100, 50}, c.borderWidth, c.layout, c.measured), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -65,8 +65,8 @@ String GoldenFile(const char* name) {
     if (expected.Pixels.empty()) {
         why = u"no golden picture " + golden;
     } else if (expected.Width != actual.Width || expected.Height != actual.Height) {
-        why = u"size " + IntToStr(actual.Width) + u"x" + IntToStr(actual.Height) +
-              u" instead of " + IntToStr(expected.Width) + u"x" + IntToStr(expected.Height);
+        why = u"size " + IntToStr(actual.Width) + u"x" + IntToStr(actual.Height) + u" instead of " +
+              IntToStr(expected.Width) + u"x" + IntToStr(expected.Height);
     } else {
         int differing = 0, firstX = -1, firstY = -1;
         for (std::size_t i = 0; i < actual.Pixels.size(); ++i)
