@@ -40,3 +40,14 @@ timeout 120 wine ./qvx_demo_screenshots.exe "Z:$out" --emulated
 # The emulated dialog's controls in each of their looks.
 mkdir -p "$out/controls"
 (cd "$build/tools" && timeout 60 wine ./qvx_controls_screenshots.exe "Z:$out/controls")
+
+# The emulated Complex demo at 144 dpi (150 %): the prefix's resolution is raised for this one
+# run and put back afterwards.
+hidpi=$(mktemp -d)
+trap 'rm -rf "$hidpi"' EXIT
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+timeout 120 wine ./qvx_demo_screenshots.exe "Z:$hidpi" --emulated || status=$?
+wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
+[ "${status:-0}" -eq 0 ]
+cp "$hidpi/emulated-complex-demo.png" "$out/emulated-complex-demo-144dpi.png"
+echo "saved $out/emulated-complex-demo-144dpi.png"
