@@ -6,7 +6,7 @@
 //                    its caption may wrap
 #pragma once
 
-#include <platform/Controls.h>
+#include <platform/ButtonControl.h>
 
 #include <cstdint>
 
@@ -14,7 +14,7 @@ namespace qvx {
 
 enum TCheckBoxState : std::uint8_t { cbUnchecked, cbChecked, cbGrayed };
 
-class TCheckBox : public TWinControl {
+class TCheckBox : public TButtonControl {
 public:
     QVX_CLASS_NAME(TCheckBox)
     // 97 x 17, unchecked, a tab stop.
@@ -27,26 +27,17 @@ public:
     void SetState(TCheckBoxState state);
     bool GetAllowGrayed() const noexcept { return m_allowGrayed; }
     void SetAllowGrayed(bool allow) { m_allowGrayed = allow; }
-    // The caption breaks into lines at the control's width.
-    bool GetWordWrap() const noexcept { return m_wordWrap; }
-    void SetWordWrap(bool wordWrap);
-
     // The next state a user's click gives.
     void Toggle();
-
-    QVX_DECLARE_MESSAGE_MAP()
 
 protected:
     void CreateParams(TCreateParams& params) const override;
     void HandleCreated() override;
-    void CNCommand(TMessage& message);
+    void ButtonClicked() override { Toggle(); }
 
 private:
-    void UpdateStyle();
-
     TCheckBoxState m_state = cbUnchecked;
     bool m_allowGrayed = false;
-    bool m_wordWrap = false;
 };
 
 } // namespace qvx

@@ -5,11 +5,11 @@
 //                  program, runs Click (OnClick); its caption may wrap
 #pragma once
 
-#include <platform/Controls.h>
+#include <platform/ButtonControl.h>
 
 namespace qvx {
 
-class TRadioButton : public TWinControl {
+class TRadioButton : public TButtonControl {
 public:
     QVX_CLASS_NAME(TRadioButton)
     // 113 x 17, unchecked, a tab stop while checked (the group's way into it).
@@ -17,22 +17,14 @@ public:
 
     bool GetChecked() const noexcept { return m_checked; }
     void SetChecked(bool checked);
-    // The caption breaks into lines at the control's width.
-    bool GetWordWrap() const noexcept { return m_wordWrap; }
-    void SetWordWrap(bool wordWrap);
-
-    QVX_DECLARE_MESSAGE_MAP()
 
 protected:
     void CreateParams(TCreateParams& params) const override;
     void HandleCreated() override;
-    void CNCommand(TMessage& message);
+    void ButtonClicked() override { SetChecked(true); }
 
 private:
-    void UpdateStyle();
-
     bool m_checked = false;
-    bool m_wordWrap = false;
 };
 
 } // namespace qvx
