@@ -28,6 +28,9 @@ import os
 import struct
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import scanfill  # noqa: E402
+
 SUPERSAMPLE = 4
 
 WHITE = (255, 255, 255)
@@ -171,27 +174,7 @@ def rasterise(scene, size, background, blend=None):
     get background; partly covered pixels are blended with blend (background when None)."""
     ss = size * SUPERSAMPLE
     scale = ss / 32.0
-    colours = [None]
-    canvas = bytearray(ss * ss)
-    for colour, polygon in scene:
-        colours.append(colour)
-        index = len(colours) - 1
-        points = [(x * scale, y * scale) for x, y in polygon]
-        top = max(0, int(min(y for _, y in points)))
-        bottom = min(ss - 1, int(max(y for _, y in points)) + 1)
-        edges = list(zip(points, points[1:] + points[:1]))
-        for row in range(top, bottom + 1):
-            y = row + 0.5
-            xs = []
-            for (x0, y0), (x1, y1) in edges:
-                if (y0 <= y < y1) or (y1 <= y < y0):
-                    xs.append(x0 + (y - y0) * (x1 - x0) / (y1 - y0))
-            xs.sort()
-            for a, b in zip(xs[0::2], xs[1::2]):
-                start = max(0, int(a + 0.5))
-                end = min(ss, int(b + 0.5))
-                if end > start:
-                    canvas[row * ss + start:row * ss + end] = bytes([index]) * (end - start)
+    colours, canvas = scanfill.fill(scene, ss, scale)
 
     under = blend or background
     samples = SUPERSAMPLE * SUPERSAMPLE

@@ -12,6 +12,9 @@ supersampling, and the ICO, BMP and PNG bytes are written here.
 import os
 import struct
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import scanfill  # noqa: E402
 import zlib
 
 SIZES = (16, 32, 48, 256)
@@ -75,27 +78,7 @@ def rasterise(size):
     """RGBA rows (top first) of the drawing at size x size pixels."""
     ss = size * SUPERSAMPLE
     scale = ss / UNITS
-    palette = [None]  # index 0: transparent
-    canvas = bytearray(ss * ss)
-    for colour, polygon in scene():
-        palette.append(colour)
-        index = len(palette) - 1
-        points = [(x * scale, y * scale) for x, y in polygon]
-        top = max(0, int(min(y for _, y in points)))
-        bottom = min(ss - 1, int(max(y for _, y in points)) + 1)
-        edges = list(zip(points, points[1:] + points[:1]))
-        for row in range(top, bottom + 1):
-            y = row + 0.5
-            xs = []
-            for (x0, y0), (x1, y1) in edges:
-                if (y0 <= y < y1) or (y1 <= y < y0):
-                    xs.append(x0 + (y - y0) * (x1 - x0) / (y1 - y0))
-            xs.sort()
-            for a, b in zip(xs[0::2], xs[1::2]):
-                start = max(0, int(a + 0.5))
-                end = min(ss, int(b + 0.5))
-                if end > start:
-                    canvas[row * ss + start:row * ss + end] = bytes([index]) * (end - start)
+    palette, canvas = scanfill.fill(scene(), ss, scale)
 
     rows = []
     samples = SUPERSAMPLE * SUPERSAMPLE
