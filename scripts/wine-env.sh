@@ -82,8 +82,14 @@ qvx_wine_start() {
 
   local bin="$build_dir/wine-bin"
   mkdir -p "$bin"
-  ln -sfn "$loader" "$bin/wine"
-  ln -sfn "$loader" "$bin/wine64"
+  # Scripts, not links: the loader names its preloader and the loader it execs after the name
+  # it was started by, so a link called "wine" to the 64-bit loader looks for the 32-bit one.
+  local name
+  for name in wine wine64; do
+    rm -f "$bin/$name"
+    printf '#!/bin/sh\nexec %s "$@"\n' "$loader" >"$bin/$name"
+    chmod +x "$bin/$name"
+  done
   ln -sfn "$server" "$bin/wineserver"
   export PATH="$bin:$qvx_path_before_wine"
   export WINELOADER=$loader WINESERVER=$server WINEARCH=$arch
@@ -91,7 +97,10 @@ qvx_wine_start() {
 
   if [ ! -f "$WINEPREFIX/.qvx-ready-3" ]; then
     rm -rf "$WINEPREFIX"
-    wine wineboot -i </dev/null >/dev/null 2>&1
+    if ! wine wineboot -i </dev/null >/dev/null 2>&1; then
+      echo "qvx_wine_start: $loader could not make the prefix $WINEPREFIX" >&2
+      return 1
+    fi
     wineserver -w
     # Real fonts (Tahoma and the caption glyphs) instead of fallbacks.
     local fonts="$WINEPREFIX/drive_c/windows/Fonts"
@@ -101,10 +110,14 @@ qvx_wine_start() {
     done
     # Xvfb has no window manager: Wine draws the captions itself, and its windows are not
     # handed to a manager (else hiding or destroying one waits two seconds for it).
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f \
-      </dev/null >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
-      </dev/null >/dev/null 2>&1
+    local value
+    for value in Decorated Managed; do
+      if ! wine reg add 'HKCU\Software\Wine\X11 Driver' /v "$value" /t REG_SZ /d N /f \
+        </dev/null >/dev/null 2>&1; then
+        echo "qvx_wine_start: could not set the X11 driver's $value in $WINEPREFIX" >&2
+        return 1
+      fi
+    done
     wineserver -w
     touch "$WINEPREFIX/.qvx-ready-3"
   fi
