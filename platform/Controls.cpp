@@ -525,6 +525,7 @@ const TMessageMap& TWinControl::ClassMessageMap() {
             QVX_MESSAGE(CM_DIALOGCHAR, TWinControl, CMDialogChar),
             QVX_MESSAGE(WM_PAINT, TWinControl, WMPaint),
             QVX_MESSAGE(WM_ERASEBKGND, TWinControl, WMEraseBkgnd),
+            QVX_MESSAGE(WM_NCPAINT, TWinControl, WMNCPaint),
             QVX_MESSAGE(WM_PRINTCLIENT, TWinControl, WMPrintClient),
             QVX_MESSAGE(WM_SETCURSOR, TWinControl, WMSetCursor),
             QVX_MESSAGE(WM_MOUSELEAVE, TWinControl, WMMouseLeave),
@@ -541,7 +542,7 @@ TWinControl::~TWinControl() {
     // The window goes first, without this half-destroyed object behind it: its messages go to
     // the class's own procedure, and the children's windows go with it.
     if (HWND window = m_handle.Get()) {
-        ::RemovePropW(window, ControlProperty);
+        ForgetWindow(window);
         (void)m_handle.Detach();
         ::DestroyWindow(window);
     }
@@ -562,6 +563,8 @@ TWinControl* FindControl(HWND window) {
     ::GetWindowThreadProcessId(window, &process);
     if (process != ::GetCurrentProcessId())
         return nullptr;
+    if (const TWindowClass* windowClass = TWindowClass::OfWindow(window))
+        return windowClass->ControlOf(window);
     return static_cast<TWinControl*>(::GetPropW(window, ControlProperty));
 }
 
@@ -571,16 +574,28 @@ TCustomForm* GetParentForm(const TControl* control) {
     return dynamic_cast<TCustomForm*>(const_cast<TControl*>(control));
 }
 
-void TWinControl::AttachWindow(HWND window, WNDPROC defaultProc) {
+void TWinControl::AttachWindow(HWND window, const TWindowClass& windowClass) {
     m_handle.Attach(window);
-    m_defWndProc = defaultProc;
-    ::SetPropW(window, ControlProperty, this);
+    m_defWndProc = windowClass.BaseProc();
+    m_windowClass = &windowClass;
+    if (windowClass.HasControlSlot())
+        windowClass.SetControlOf(window, this);
+    else
+        ::SetPropW(window, ControlProperty, this);
+}
+
+void TWinControl::ForgetWindow(HWND window) noexcept {
+    if (m_windowClass && m_windowClass->HasControlSlot())
+        m_windowClass->SetControlOf(window, nullptr);
+    else
+        ::RemovePropW(window, ControlProperty);
+    m_windowClass = nullptr;
 }
 
 void TWinControl::DetachWindow() {
     if (!m_handle.Valid())
         return;
-    ::RemovePropW(m_handle, ControlProperty);
+    ForgetWindow(m_handle);
     (void)m_handle.Detach();
     HandleDestroyed();
 }
@@ -642,7 +657,7 @@ void TWinControl::CreateHandle() {
     if (!window)
         RaiseLastOSError();
     if (!m_handle.Valid())
-        AttachWindow(window, params.WindowClass->BaseProc());
+        AttachWindow(window, *params.WindowClass);
     ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont()->Handle()), FALSE);
     // The window may have been given other bounds than asked for.
     RECT r;
@@ -650,11 +665,54 @@ void TWinControl::CreateHandle() {
     if (params.Style & WS_CHILD)
         ::MapWindowPoints(HWND_DESKTOP, params.WndParent, reinterpret_cast<POINT*>(&r), 2);
     UpdateBoundsFields(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    for (TWinControl* child : m_tabList)
-        if (!child->HandleAllocated())
-            child->CreateHandle();
-    UpdateZOrder();
+    if (!ChildHandlesDeferred()) {
+        for (TWinControl* child : m_tabList)
+            if (!child->HandleAllocated())
+                child->CreateHandle();
+        UpdateZOrder();
+    }
     HandleCreated();
+}
+
+bool TWinControl::ChildHandlesDeferred() const noexcept {
+    for (const TWinControl* c = this; c; c = c->m_parent)
+        if (c->m_childHandlesDeferred > 0)
+            return true;
+    return false;
+}
+
+void TWinControl::CreateMissingChildHandles() {
+    if (!HandleAllocated())
+        return;
+    bool made = false;
+    for (TWinControl* child : std::vector<TWinControl*>(m_tabList)) {
+        if (child->HandleAllocated()) {
+            child->CreateMissingChildHandles();
+        } else {
+            child->CreateHandle();
+            made = true;
+        }
+    }
+    if (made)
+        UpdateZOrder();
+}
+
+TChildHandlesDeferral::TChildHandlesDeferral(TWinControl& control) noexcept : m_control(&control) {
+    ++control.m_childHandlesDeferred;
+}
+
+TChildHandlesDeferral::~TChildHandlesDeferral() {
+    if (m_control)
+        --m_control->m_childHandlesDeferred;
+}
+
+void TChildHandlesDeferral::End() {
+    if (!m_control)
+        return;
+    TWinControl* control = std::exchange(m_control, nullptr);
+    --control->m_childHandlesDeferred;
+    if (!control->ChildHandlesDeferred())
+        control->CreateMissingChildHandles();
 }
 
 void TWinControl::UpdateZOrder() {
@@ -664,8 +722,12 @@ void TWinControl::UpdateZOrder() {
     for (TWinControl* child : m_tabList) {
         if (!child->HandleAllocated())
             continue;
-        ::SetWindowPos(child->m_handle, previous, 0, 0, 0, 0,
-                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        // Children made in tab order are in place already (a new child window goes to the
+        // bottom): only those out of place are moved.
+        const HWND above = ::GetWindow(child->m_handle, GW_HWNDPREV);
+        if (above != (previous == HWND_TOP ? nullptr : previous))
+            ::SetWindowPos(child->m_handle, previous, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
         previous = child->m_handle;
     }
 }
@@ -685,7 +747,7 @@ void TWinControl::InsertControl(TControl* control) {
     control->Perform(CM_PARENTFONTCHANGED);
     control->Perform(CM_PARENTCOLORCHANGED);
     control->ScaleForPPI(GetCurrentPPI());
-    if (windowed && HandleAllocated()) {
+    if (windowed && HandleAllocated() && !ChildHandlesDeferred()) {
         windowed->CreateHandle();
         UpdateZOrder();
     }
@@ -812,6 +874,9 @@ TRect TWinControl::GetClientRect() const {
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
+    // The fields follow the window (WM_WINDOWPOSCHANGED): the same bounds move nothing.
+    if (left == GetLeft() && top == GetTop() && width == GetWidth() && height == GetHeight())
+        return;
     TControl::SetBounds(left, top, width, height);
     if (HandleAllocated())
         ::SetWindowPos(m_handle, nullptr, left, top, width, height,
@@ -1082,6 +1147,18 @@ void TWinControl::WMEraseBkgnd(TMessage& message) {
     if (m_bufferDC == SkipErase)
         return;
     EraseBackground(dc);
+}
+
+void TWinControl::WMNCPaint(TMessage& message) {
+    // A window without frame or scroll bars has nothing to paint there, but the default
+    // handling would still fetch a window DC for it: for every control each time its parent is
+    // shown.
+    RECT window{}, client{};
+    ::GetWindowRect(m_handle, &window);
+    ::GetClientRect(m_handle, &client);
+    if (window.right - window.left == client.right && window.bottom - window.top == client.bottom)
+        return;
+    DefaultHandler(message);
 }
 
 void TWinControl::EraseBackground(HDC dc) {

@@ -282,6 +282,9 @@ public:
     void HandleNeeded() { Handle(); }
     // Destroys the window (and so its children's); the objects stay and can make new ones.
     void DestroyHandle();
+    // Whether windowed descendants are kept without windows for now (see
+    // TChildHandlesDeferral): set on this control or on one of its parents.
+    bool ChildHandlesDeferred() const noexcept;
 
     int ControlCount() const noexcept { return static_cast<int>(m_controls.size()); }
     TControl* GetControl(int index) const;
@@ -389,6 +392,7 @@ protected:
     void CMDialogChar(TMessage& message);
     void WMPaint(TMessage& message);
     void WMEraseBkgnd(TMessage& message);
+    void WMNCPaint(TMessage& message);
     void WMPrintClient(TMessage& message);
     void WMSetCursor(TMessage& message);
     void WMMouseLeave(TMessage& message);
@@ -403,12 +407,20 @@ private:
     void TrackMouseLeave();
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
-    void AttachWindow(HWND window, WNDPROC defaultProc);
+    void AttachWindow(HWND window, const TWindowClass& windowClass);
+    // Unlinks the window from this object (the window stays).
+    void ForgetWindow(HWND window) noexcept;
     void DetachWindow();
     void ApplyVisibility();
 
+    friend class TChildHandlesDeferral;
+    // Makes the windows of the windowed descendants that have none, each in its place now.
+    void CreateMissingChildHandles();
+
     TWindowHandle m_handle;
     WNDPROC m_defWndProc = nullptr;
+    const TWindowClass* m_windowClass = nullptr;
+    int m_childHandlesDeferred = 0;
     std::vector<TControl*> m_controls;
     std::vector<TWinControl*> m_tabList;
     bool m_tabStop = false;
@@ -424,6 +436,24 @@ private:
     TControl* m_mouseControl = nullptr;
     TControl* m_captureControl = nullptr;
     bool m_trackingLeave = false;
+};
+
+// Keeps the windowed descendants of a control without windows while it lives: neither adding
+// one nor making the control's own window makes theirs. End() makes them, each once and with
+// the bounds it has by then, so that a window which places many children before it is shown
+// moves no window for it. Left without End() (an exception), it makes none; the children get
+// theirs when one is asked for.
+class TChildHandlesDeferral {
+public:
+    explicit TChildHandlesDeferral(TWinControl& control) noexcept;
+    ~TChildHandlesDeferral();
+    TChildHandlesDeferral(const TChildHandlesDeferral&) = delete;
+    TChildHandlesDeferral& operator=(const TChildHandlesDeferral&) = delete;
+
+    void End();
+
+private:
+    TWinControl* m_control;
 };
 
 // The library's control behind a window, or null.

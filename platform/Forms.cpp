@@ -258,6 +258,9 @@ void TCustomForm::ApplyPosition() {
 
 void TCustomForm::Show() {
     SetVisible(true);
+    // Showing it activated it already, as a rule: then it is in front too.
+    if (HandleAllocated() && ::GetForegroundWindow() == Handle())
+        return;
     BringToFront();
     if (HandleAllocated())
         ::SetForegroundWindow(Handle());
@@ -563,8 +566,9 @@ void TCustomForm::WMCommand(TMessage& message) {
 void TCustomForm::CMVisibleChanged(TMessage&) {
     if (GetVisible()) {
         AfterConstruction();
-        HWND window = Handle();
+        // Placed first: a form whose window is still to be made gets it in its place.
         ApplyPosition();
+        HWND window = Handle();
         DoShow();
         ::ShowWindow(window, SW_SHOW);
     } else if (HandleAllocated()) {

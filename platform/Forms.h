@@ -124,6 +124,9 @@ protected:
     void PaintWindow(HDC dc) override;
     // A form keeps its place: only its client size, font and controls scale.
     void ChangeScale(int multiplier, int divisor) override;
+    // Moves the form where its Position puts it (nothing for poDesigned); a form without a
+    // window yet will have it made there.
+    void ApplyPosition();
 
     void WMClose(TMessage& message);
     void WMDpiChanged(TMessage& message);
@@ -143,7 +146,6 @@ private:
     friend class TButton;
     // Tells every control of the form which one has the focus now.
     void FocusChanged(TWinControl* control);
-    void ApplyPosition();
     void UpdateStyles();
     void FocusFirst();
     // The first button of the form that can take the focus and passes the test.

@@ -4,7 +4,9 @@
 #include <platform/Controls.h>
 #include <platform/WinError.h>
 
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace qvx {
 
@@ -13,6 +15,17 @@ namespace {
 // The control whose window this thread's CreateWindowExW is making. Per thread: two threads
 // making windows at once must not take each other's control.
 thread_local TWinControl* t_creatingControl = nullptr;
+
+// The classes registered with a control slot, by atom: a few dozen at most, registered once
+// each and never removed.
+struct TRegisteredClasses {
+    std::mutex Lock;
+    std::vector<std::pair<ATOM, const TWindowClass*>> Classes;
+};
+TRegisteredClasses& RegisteredClasses() {
+    static auto* classes = new TRegisteredClasses; // windows may outlive static destruction
+    return *classes;
+}
 
 } // namespace
 
@@ -68,18 +81,49 @@ void TWindowClass::Register() {
     wc.lpfnWndProc = Thunk();
     wc.hInstance = instance;
     wc.lpszClassName = m_name;
-    if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    const int slot = wc.cbWndExtra;
+    wc.cbWndExtra += static_cast<int>(sizeof(LONG_PTR));
+    if (const ATOM atom = ::RegisterClassExW(&wc)) {
+        TRegisteredClasses& registered = RegisteredClasses();
+        const std::lock_guard<std::mutex> guard(registered.Lock);
+        registered.Classes.emplace_back(atom, this);
+        m_controlSlot = slot;
+    } else if (::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         RaiseLastOSError();
+    }
     m_registered = true;
+}
+
+const TWindowClass* TWindowClass::OfWindow(HWND window) noexcept {
+    const auto atom = static_cast<ATOM>(::GetClassLongPtrW(window, GCW_ATOM));
+    if (atom == 0)
+        return nullptr;
+    TRegisteredClasses& registered = RegisteredClasses();
+    const std::lock_guard<std::mutex> guard(registered.Lock);
+    for (const auto& [known, windowClass] : registered.Classes)
+        if (known == atom)
+            return windowClass;
+    return nullptr;
+}
+
+TWinControl* TWindowClass::ControlOf(HWND window) const noexcept {
+    if (m_controlSlot < 0)
+        return FindControl(window);
+    return reinterpret_cast<TWinControl*>(::GetWindowLongPtrW(window, m_controlSlot));
+}
+
+void TWindowClass::SetControlOf(HWND window, TWinControl* control) const noexcept {
+    if (m_controlSlot >= 0)
+        ::SetWindowLongPtrW(window, m_controlSlot, reinterpret_cast<LONG_PTR>(control));
 }
 
 LRESULT TWindowClass::Dispatch(const TWindowClass& windowClass, HWND window, UINT msg,
                                WPARAM wParam, LPARAM lParam) noexcept {
     return ExceptionBarrier(nullptr, LRESULT{0}, [&]() -> LRESULT {
-        TWinControl* control = FindControl(window);
+        TWinControl* control = windowClass.ControlOf(window);
         if (!control && t_creatingControl) {
             control = std::exchange(t_creatingControl, nullptr);
-            control->AttachWindow(window, windowClass.BaseProc());
+            control->AttachWindow(window, windowClass);
         }
         if (!control)
             return ::CallWindowProcW(windowClass.BaseProc(), window, msg, wParam, lParam);

@@ -33,6 +33,16 @@ public:
     // Registers the class on first use; raises EOSError when the system refuses.
     void Register();
     WNDPROC BaseProc() const noexcept { return m_baseProc; }
+    // The control a window of this class belongs to, kept in the window's own extra bytes:
+    // read on every message, and a window property would cost a trip to the window server
+    // under Wine each time. Null before it is attached and after it is detached.
+    TWinControl* ControlOf(HWND window) const noexcept;
+    void SetControlOf(HWND window, TWinControl* control) const noexcept;
+    // Whether its windows have that slot (a class registered by someone else has not).
+    bool HasControlSlot() const noexcept { return m_controlSlot >= 0; }
+    // The class of the library's a window of this process belongs to, when it has the slot;
+    // null for any other window.
+    static const TWindowClass* OfWindow(HWND window) noexcept;
 
     // While one lives, the next window this thread makes belongs to control: its first
     // messages (a top-level window gets WM_GETMINMAXINFO even before WM_NCCREATE) attach it.
@@ -58,6 +68,9 @@ private:
     UINT m_style;
     WNDPROC m_baseProc = nullptr;
     bool m_registered = false;
+    // Offset of the control's slot among the window's extra bytes: after the system class's
+    // own. -1 when the class existed already (registered with a layout not ours).
+    int m_controlSlot = -1;
 };
 
 // Kind is only a tag that gives every window class its own static procedure. A control

@@ -832,6 +832,60 @@ TEST_F(Controls, RadioButtonsOfOneParentFormAGroup) {
     EXPECT_TRUE(::GetWindowLongPtrW(radios[2]->Handle(), GWL_STYLE) & BS_MULTILINE);
 }
 
+// Children placed while their windows are deferred get each window once, where they ended up,
+// in tab order; left without End(), nothing is made until a window is asked for.
+TEST_F(Controls, DeferredChildWindowsAreMadeInTheirFinalPlace) {
+    Form->HandleNeeded();
+    auto* panel = new TPanel(Form.get());
+    std::vector<TRadioButton*> radios;
+    {
+        TChildHandlesDeferral deferral(*Form);
+        panel->SetParent(Form.get());
+        panel->SetBounds(0, 0, 10, 10);
+        for (int i = 0; i < 3; ++i) {
+            auto* radio = new TRadioButton(Form.get());
+            radio->SetParent(i < 2 ? static_cast<TWinControl*>(Form.get()) : panel);
+            radio->SetBounds(0, 0, 50, 17);
+            radios.push_back(radio);
+        }
+        radios[1]->SetChecked(true);
+        // The layout moves everything once more: still no window anywhere.
+        panel->SetBounds(200, 10, 150, 100);
+        for (int i = 0; i < 3; ++i)
+            radios[static_cast<std::size_t>(i)]->SetBounds(10, 10 + 20 * i, 100, 17);
+        EXPECT_FALSE(panel->HandleAllocated());
+        EXPECT_FALSE(radios[0]->HandleAllocated());
+        EXPECT_TRUE(Form->ChildHandlesDeferred());
+        EXPECT_TRUE(panel->ChildHandlesDeferred()); // a parent's deferral holds for its children
+        deferral.End();
+        EXPECT_FALSE(Form->ChildHandlesDeferred());
+    }
+    ASSERT_TRUE(panel->HandleAllocated());
+    for (TRadioButton* radio : radios)
+        ASSERT_TRUE(radio->HandleAllocated());
+    RECT r{};
+    ::GetWindowRect(radios[2]->Handle(), &r);
+    ::MapWindowPoints(HWND_DESKTOP, panel->Handle(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 50);
+    EXPECT_EQ(::GetParent(radios[2]->Handle()), panel->Handle());
+    EXPECT_EQ(::SendMessageW(radios[1]->Handle(), BM_GETCHECK, 0, 0), BST_CHECKED);
+    // Windows in tab order from the top: the panel, then the two radio buttons.
+    EXPECT_EQ(::GetWindow(Form->Handle(), GW_CHILD), panel->Handle());
+    EXPECT_EQ(::GetWindow(panel->Handle(), GW_HWNDNEXT), radios[0]->Handle());
+    EXPECT_EQ(::GetWindow(radios[0]->Handle(), GW_HWNDNEXT), radios[1]->Handle());
+
+    auto* late = new TRadioButton(Form.get());
+    {
+        TChildHandlesDeferral abandoned(*Form);
+        late->SetParent(Form.get());
+    } // as an exception would leave it
+    EXPECT_FALSE(late->HandleAllocated());
+    EXPECT_FALSE(Form->ChildHandlesDeferred());
+    EXPECT_NE(late->Handle(), nullptr);
+    EXPECT_EQ(::GetParent(late->Handle()), Form->Handle());
+}
+
 TEST_F(Controls, EditBoxTellsChangesOfItsText) {
     auto* edit = new TEdit(Form.get());
     edit->SetParent(Form.get());
