@@ -1,8 +1,8 @@
 // The emulated task dialog against the platform's, in one run: the time from Execute to the
 // created notification and to the first painted frame for the "Complex demo" page, and the
 // time to change the content (set element text) and repaint. Figures are the best of several
-// runs; the table gives emulated / platform ratios (target: at most 1.0) and is written to a
-// dated file.
+// runs, the providers taking turns; the table gives emulated / platform ratios (target: at
+// most 1.0) and is written to a dated file.
 //
 //   qvx_taskdialog_bench [--results DIR]
 #include <taskdialog/QVXTaskDialogTemplate.h>
@@ -21,7 +21,7 @@ using namespace qvx;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRuns = 7;
+constexpr int kRuns = 9;
 constexpr int kTextChanges = 50;
 
 struct Figures {
@@ -71,57 +71,53 @@ void ComplexDemo(TQVXTaskDialog& d) {
                 tdfShowProgressBar, tdfExpandFooterArea});
 }
 
-Figures Measure(bool emulated) {
-    Figures best;
-    for (int run = 0; run < kRuns; ++run) {
-        if (emulated)
-            SelectEmulatedProvider();
-        else
-            SelectPlatformProvider();
-        TQVXTaskDialog dialog(nullptr);
-        ComplexDemo(dialog);
-        double created = 0;
-        double perChange = 0;
-        dialog.OnCreated = [&](TObject*) {
-            created = std::chrono::duration<double, std::milli>(Clock::now() - g_start).count();
-            g_dialog = dialog.GetHandle();
-        };
-        HHOOK hook =
-            SetWindowsHookExW(WH_GETMESSAGE, GetMessageHook, nullptr, GetCurrentThreadId());
-        g_paintSeen = false;
-        g_firstPaint = 0;
-        g_dialog = nullptr;
-        bool done = false;
-        auto step = [&] {
-            if (done || g_firstPaint == 0)
-                return;
-            done = true;
-            const auto t0 = Clock::now();
-            for (int i = 0; i < kTextChanges; ++i) {
-                const std::wstring text = L"Timer: " + std::to_wstring(i) + L" s";
-                SendMessageW(g_dialog, TDM_SET_ELEMENT_TEXT, TDE_CONTENT,
-                             reinterpret_cast<LPARAM>(text.c_str()));
-                RedrawWindow(g_dialog, nullptr, nullptr,
-                             RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-            }
-            perChange =
-                std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / kTextChanges;
-            PostMessageW(g_dialog, TDM_CLICK_BUTTON, IDOK, 0);
-        };
-        // The changes run from the timer notification after the first paint (both providers
-        // send it from their message loop), then the dialog closes.
-        dialog.SetFlags(dialog.GetFlags() + tdfCallbackTimer);
-        dialog.OnTimer = [&](TObject*, std::uint32_t) { step(); };
-        g_start = Clock::now();
-        dialog.Execute(nullptr);
-        UnhookWindowsHookEx(hook);
-        best.toCreated = std::min(best.toCreated, created);
-        if (g_firstPaint > 0)
-            best.toFirstPaint = std::min(best.toFirstPaint, g_firstPaint);
-        if (perChange > 0)
-            best.textAndRepaint = std::min(best.textAndRepaint, perChange);
-    }
-    return best;
+// One run of the page on one provider, its figures kept where they beat best's.
+void MeasureOnce(bool emulated, Figures& best) {
+    if (emulated)
+        SelectEmulatedProvider();
+    else
+        SelectPlatformProvider();
+    TQVXTaskDialog dialog(nullptr);
+    ComplexDemo(dialog);
+    double created = 0;
+    double perChange = 0;
+    dialog.OnCreated = [&](TObject*) {
+        created = std::chrono::duration<double, std::milli>(Clock::now() - g_start).count();
+        g_dialog = dialog.GetHandle();
+    };
+    HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, GetMessageHook, nullptr, GetCurrentThreadId());
+    g_paintSeen = false;
+    g_firstPaint = 0;
+    g_dialog = nullptr;
+    bool done = false;
+    auto step = [&] {
+        if (done || g_firstPaint == 0)
+            return;
+        done = true;
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kTextChanges; ++i) {
+            const std::wstring text = L"Timer: " + std::to_wstring(i) + L" s";
+            SendMessageW(g_dialog, TDM_SET_ELEMENT_TEXT, TDE_CONTENT,
+                         reinterpret_cast<LPARAM>(text.c_str()));
+            RedrawWindow(g_dialog, nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        }
+        perChange =
+            std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / kTextChanges;
+        PostMessageW(g_dialog, TDM_CLICK_BUTTON, IDOK, 0);
+    };
+    // The changes run from the timer notification after the first paint (both providers
+    // send it from their message loop), then the dialog closes.
+    dialog.SetFlags(dialog.GetFlags() + tdfCallbackTimer);
+    dialog.OnTimer = [&](TObject*, std::uint32_t) { step(); };
+    g_start = Clock::now();
+    dialog.Execute(nullptr);
+    UnhookWindowsHookEx(hook);
+    best.toCreated = std::min(best.toCreated, created);
+    if (g_firstPaint > 0)
+        best.toFirstPaint = std::min(best.toFirstPaint, g_firstPaint);
+    if (perChange > 0)
+        best.textAndRepaint = std::min(best.textAndRepaint, perChange);
 }
 
 } // namespace
@@ -137,8 +133,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qvx_taskdialog_bench: the platform's task dialog is missing\n");
         return 1;
     }
-    const Figures platform = Measure(false);
-    const Figures emulated = Measure(true);
+    // The providers take turns, so that a slower spell of the machine falls on both.
+    Figures platform, emulated;
+    for (int run = 0; run < kRuns; ++run) {
+        MeasureOnce(false, platform);
+        MeasureOnce(true, emulated);
+    }
     char table[1024];
     std::snprintf(table, sizeof table,
                   "Complex demo, best of %d runs (ms)\n"

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace qvx {
 
@@ -69,6 +71,71 @@ String ExecutableName() {
     return slash == String::npos ? full : full.substr(slash + 1);
 }
 
+// The standard icons at the sizes asked for, loaded once for the process: reading one from the
+// system's resources costs more than all the rest of a small dialog's build. Each dialog shows
+// a copy of its own.
+class TStandardIcons {
+public:
+    TStandardIcons() = default;
+    TStandardIcons(const TStandardIcons&) = delete;
+    TStandardIcons& operator=(const TStandardIcons&) = delete;
+    ~TStandardIcons() {
+        for (const TEntry& entry : m_icons)
+            ::DestroyIcon(entry.Icon);
+    }
+
+    // Icon 101 (warning) to 104 (information), owned by the cache.
+    HICON Get(int id, int size, bool large) {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        for (const TEntry& entry : m_icons)
+            if (entry.Id == id && entry.Size == size && entry.Large == large)
+                return entry.Icon;
+        HICON icon = Load(id, size, large);
+        m_icons.push_back({id, size, large, icon});
+        return icon;
+    }
+
+private:
+    struct TEntry {
+        int Id;
+        int Size;
+        bool Large;
+        HICON Icon;
+    };
+
+    static HICON Load(int id, int size, bool large) {
+        static const LPCWSTR kStandard[] = {IDI_WARNING, IDI_QUESTION, IDI_ERROR, IDI_INFORMATION};
+        HICON icon = nullptr;
+        if (!large) {
+            // The small ones from the user-interface library's own icon resources.
+            icon =
+                static_cast<HICON>(::LoadImageW(::GetModuleHandleW(L"user32.dll"),
+                                                MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
+        }
+        if (!icon) {
+            // A shared icon: copied at the size, never destroyed itself.
+            HICON shared = ::LoadIconW(nullptr, kStandard[id - 101]);
+            if (!shared)
+                RaiseLastOSError();
+            icon = static_cast<HICON>(
+                ::CopyImage(shared, IMAGE_ICON, size, size, LR_COPYFROMRESOURCE));
+            if (!icon)
+                icon = static_cast<HICON>(::CopyImage(shared, IMAGE_ICON, size, size, 0));
+            if (!icon)
+                RaiseLastOSError();
+        }
+        return icon;
+    }
+
+    std::mutex m_lock;
+    std::vector<TEntry> m_icons;
+};
+
+TStandardIcons& StandardIcons() {
+    static TStandardIcons icons;
+    return icons;
+}
+
 void PanelLook(TPanel& panel) {
     panel.SetBevelOuter(bvNone);
     panel.SetBevelKind(bkFlat);
@@ -111,11 +178,6 @@ TQVXCustomTaskDialog::TQVXCustomTaskDialog(TComponent* owner) : TForm(owner) {
     SetKeyPreview(true);
     SetClientWidth(Scaled(444));
     SetClientHeight(Scaled(293));
-
-    m_shieldBmp = std::make_unique<TBitmap>();
-    m_shieldBmp->LoadFromResourceName(CodeModule(), u"QVXBMPSHIELD_BIG");
-    m_smallShield = std::make_unique<TBitmap>();
-    m_smallShield->LoadFromResourceName(CodeModule(), u"QVXBMPSHIELD_SMALL");
 
     m_mainIcon = new TImage(this);
     m_mainIcon->SetParent(this);
@@ -238,8 +300,14 @@ bool TQVXCustomTaskDialog::HasRadioButtons() const noexcept {
 }
 
 HRESULT TQVXCustomTaskDialog::Notify(UINT code, WPARAM wp, LPARAM lp) {
-    if (!HandleAllocated() || !m_config.pfCallback)
+    if (!m_config.pfCallback)
         return S_OK;
+    if (!HandleAllocated()) {
+        // Only a notification of the build (a default radio button's) makes the window.
+        if (!m_building)
+            return S_OK;
+        HandleNeeded();
+    }
     const TQVXTaskDialogCallBack callback = m_config.pfCallback;
     const LONG_PTR data = m_config.lpCallbackData;
     HWND window = Handle();
@@ -265,8 +333,14 @@ void TQVXCustomTaskDialog::NotifyDialogConstructed() {
 
 void TQVXCustomTaskDialog::BuildDialog() {
     NotifyDialogConstructed();
-    // The window exists from the first build on: notifications need its handle.
-    HandleNeeded();
+    // The windows wait for the layout: each is made once, in its final place. The dialog's own
+    // is made by the first notification that needs it, at the latest for "created".
+    TChildHandlesDeferral deferral(*this);
+    m_building = true;
+    struct TBuildEnd {
+        bool& Building;
+        ~TBuildEnd() { Building = false; }
+    } buildEnd{m_building};
 
     TBorderIcons icons;
     if (HasFlag(kFlagAllowCancellation))
@@ -366,6 +440,10 @@ void TQVXCustomTaskDialog::BuildDialog() {
     // so a text set after the first pass was wrapped at the previous text's width.
     LayoutHorizontal();
     LayoutVertical();
+    if (!HandleAllocated())
+        ApplyPosition();
+    deferral.End();
+    HandleNeeded();
     m_built = true;
     NotifyCreated();
 }
@@ -520,39 +598,34 @@ void TQVXCustomTaskDialog::SetIconImage(TImage& image, bool byHandle, ULONG_PTR 
     case 102:
     case 103:
     case 104: {
-        static const LPCWSTR kStandard[] = {IDI_WARNING, IDI_QUESTION, IDI_ERROR, IDI_INFORMATION};
-        HICON icon = nullptr;
-        if (!large) {
-            // The small ones from the user-interface library's own icon resources.
-            icon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(L"user32.dll"),
-                                                   MAKEINTRESOURCEW(value), IMAGE_ICON, size, size,
-                                                   0));
-        }
-        if (!icon) {
-            // A shared icon: copied at the size, never destroyed itself.
-            HICON shared = ::LoadIconW(nullptr, kStandard[value - 101]);
-            if (!shared)
-                RaiseLastOSError();
-            icon = static_cast<HICON>(
-                ::CopyImage(shared, IMAGE_ICON, size, size, LR_COPYFROMRESOURCE));
-            if (!icon)
-                icon = static_cast<HICON>(::CopyImage(shared, IMAGE_ICON, size, size, 0));
-            if (!icon)
-                RaiseLastOSError();
-        }
+        HICON icon = ::CopyIcon(StandardIcons().Get(static_cast<int>(value), size, large));
+        if (!icon)
+            RaiseLastOSError();
         image.GetPicture()->GetIcon()->SetHandle(icon);
         image.SetVisible(true);
         return;
     }
     case 106:
         image.SetTransparent(true);
-        image.GetPicture()->Assign(large ? m_shieldBmp.get() : m_smallShield.get());
+        image.GetPicture()->Assign(&ShieldBitmap(large));
         image.SetVisible(true);
         return;
     default:
         image.SetVisible(true);
         return;
     }
+}
+
+TBitmap& TQVXCustomTaskDialog::ShieldBitmap(bool large) {
+    // Loaded when a page first shows one: most dialogs never do.
+    std::unique_ptr<TBitmap>& shield = large ? m_shieldBmp : m_smallShield;
+    if (!shield) {
+        auto bitmap = std::make_unique<TBitmap>();
+        bitmap->LoadFromResourceName(CodeModule(),
+                                     large ? u"QVXBMPSHIELD_BIG" : u"QVXBMPSHIELD_SMALL");
+        shield = std::move(bitmap);
+    }
+    return *shield;
 }
 
 void TQVXCustomTaskDialog::BuildMainIcon() {

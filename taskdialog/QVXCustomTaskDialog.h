@@ -130,6 +130,7 @@ private:
     void BuildMainIcon();
     void BuildFooterIcon();
     void SetIconImage(TImage& image, bool byHandle, ULONG_PTR value, bool large);
+    TBitmap& ShieldBitmap(bool large);
     void FreeListControls();
     // Ends the dialog as the Cancel button would (the close box, Escape without one).
     void CancelDialog();
@@ -137,6 +138,8 @@ private:
     void CopyToClipboard();
     TWinControl* FindButton(int id) const;
 
+    // Between the start and the end of a build.
+    bool m_building = false;
     int m_verticalControlPadding = 13;
     int m_horzPadding = 10;
     int m_calculatedWidth = 0;
