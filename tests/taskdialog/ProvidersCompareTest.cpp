@@ -1,133 +1,34 @@
 // One behaviour, two providers: the same scenarios run through the component on the platform's
 // task dialog and on the emulated one; the notifications the component reports and the
 // results must agree, except for the differences the emulated window has on purpose, each
-// listed below by name.
+// named in ProviderComparison.
+#include "ProviderComparison.h"
+
 #include <taskdialog/QVXTaskDialogTemplate.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 using namespace qvx;
+using namespace qvxtest;
 
 namespace {
-
-enum class TProvider { Platform, Emulated };
-
-// What one run left behind.
-struct Outcome {
-    std::vector<std::string> events;
-    bool executed = false;
-    int button = -1;
-    int radio = -1;
-    bool verification = false;
-    int defaultRadio = 0; // the radio button checked by default, 0 for none
-};
-
-// A difference the emulated window has on purpose: a name and the events it accounts for.
-struct NamedDifference {
-    const char* name;
-    TProvider provider; // the provider whose events it removes
-    std::function<bool(const std::string& event, bool beforeCreated)> matches;
-};
-
-const std::vector<NamedDifference>& DeliberateDifferences() {
-    static const std::vector<NamedDifference> list = {
-        {"no destroyed notification", TProvider::Platform,
-         [](const std::string& e, bool) { return e == "destroyed"; }},
-        {"no verification notification", TProvider::Platform,
-         [](const std::string& e, bool) { return e.rfind("verification", 0) == 0; }},
-        {"no expando notification", TProvider::Platform,
-         [](const std::string& e, bool) { return e.rfind("expando", 0) == 0; }},
-        {"no help notification", TProvider::Platform,
-         [](const std::string& e, bool) { return e == "help"; }},
-        {"dialog constructed only at a rebuild", TProvider::Platform,
-         [](const std::string& e, bool before) { return e == "constructed" && before; }},
-    };
-    return list;
-}
-
-// The default radio button's own notification: the emulated window sends it while it builds
-// (before created); the platform's dialog (Wine's) sends it whenever its posted check arrives.
-// The first notification for that button is taken out on both sides.
-constexpr const char* kDefaultRadioNotification = "radio notification of the default radio button";
-
-std::vector<std::string> WithoutDeliberateDifferences(const std::vector<std::string>& events,
-                                                      TProvider provider, int defaultRadio) {
-    std::vector<std::string> kept;
-    bool created = false;
-    bool defaultRadioSeen = defaultRadio == 0;
-    for (const std::string& e : events) {
-        if (!defaultRadioSeen && e == "radio " + std::to_string(defaultRadio)) {
-            defaultRadioSeen = true; // kDefaultRadioNotification
-            continue;
-        }
-        const bool removed =
-            std::any_of(DeliberateDifferences().begin(), DeliberateDifferences().end(),
-                        [&](const NamedDifference& d) {
-                            return d.provider == provider && d.matches(e, !created);
-                        });
-        // "created again after a navigation": the emulated window sends created at the end of
-        // every build, the platform's dialog only once.
-        if (e == "created" && created && provider == TProvider::Emulated)
-            continue;
-        if (e == "created")
-            created = true;
-        // The timer ticks as often as each provider's timer allows: one entry stands for a run.
-        if (e == "timer" && !kept.empty() && kept.back() == "timer")
-            continue;
-        if (!removed)
-            kept.push_back(e);
-    }
-    return kept;
-}
 
 using Scenario = std::function<void(TQVXTaskDialog& dialog, Outcome& outcome)>;
 
 Outcome RunScenario(TProvider provider, const Scenario& scenario) {
-    if (provider == TProvider::Platform)
-        SelectPlatformProvider();
-    else
-        SelectEmulatedProvider();
+    SelectProvider(provider);
     TQVXTaskDialog dialog(nullptr);
     Outcome outcome;
-    auto log = [&outcome](std::string e) { outcome.events.push_back(std::move(e)); };
-    dialog.OnCreated = [log](TObject*) { log("created"); };
-    dialog.OnNavigated = [log](TObject*) { log("navigated"); };
-    dialog.OnDialogConstructed = [log](TObject*) { log("constructed"); };
-    dialog.OnDestroyed = [log](TObject*) { log("destroyed"); };
-    dialog.OnHelp = [log](TObject*) { log("help"); };
-    dialog.OnVerificationClicked = [log](TObject*, bool s) {
-        log("verification " + std::to_string(s));
-    };
-    dialog.OnExpandoButtonClicked = [log](TObject*, bool s) {
-        log("expando " + std::to_string(s));
-    };
-    dialog.OnTimer = [log](TObject*, std::uint32_t) { log("timer"); };
-    dialog.OnCommonButtonClick = [log](TObject*, TQVXTaskDialogCommonButton b, bool&) {
-        log("common " + std::to_string(CommonButtonResultId(b)));
-    };
+    LogEvents(dialog, outcome);
     scenario(dialog, outcome);
-    // Button and radio items log their own clicks.
-    for (int i = 0; i < dialog.GetButtons()->Count(); ++i) {
-        TQVXTaskDlgButton* item = dialog.GetButtons()->GetItem(i);
-        if (!item->OnClick) {
-            const int id = item->GetButtonId();
-            item->OnClick = [log, id](TObject*, bool&) { log("button " + std::to_string(id)); };
-        }
-    }
-    for (int i = 0; i < dialog.GetRadioButtons()->Count(); ++i) {
-        auto* item = static_cast<TQVXTaskDlgRadioButton*>(dialog.GetRadioButtons()->GetButton(i));
-        const int id = item->GetButtonId();
-        item->OnClick = [log, id](TObject*) { log("radio " + std::to_string(id)); };
-    }
-    outcome.executed = dialog.Execute(nullptr);
-    outcome.button = dialog.GetResultButtonId();
-    outcome.radio = dialog.GetResultRadioButtonId();
-    outcome.verification = dialog.GetResultVerificationState();
+    LogItemClicks(dialog, outcome);
+    const bool executed = dialog.Execute(nullptr);
+    TakeResults(dialog, executed, outcome);
     return outcome;
 }
 
@@ -270,17 +171,7 @@ TEST_P(ProvidersCompare, SameNotificationsAndResults) {
     ASSERT_TRUE(PlatformTaskDialogInUse) << "the platform's task dialog was not found";
     const Outcome platform = RunScenario(TProvider::Platform, GetParam().scenario);
     const Outcome emulated = RunScenario(TProvider::Emulated, GetParam().scenario);
-    EXPECT_EQ(
-        WithoutDeliberateDifferences(platform.events, TProvider::Platform, platform.defaultRadio),
-        WithoutDeliberateDifferences(emulated.events, TProvider::Emulated, emulated.defaultRadio))
-        << "named differences: " << kDefaultRadioNotification << " and "
-        << DeliberateDifferences().size() << " more\n"
-        << "platform: " << ::testing::PrintToString(platform.events)
-        << "\nemulated: " << ::testing::PrintToString(emulated.events);
-    EXPECT_EQ(platform.executed, emulated.executed);
-    EXPECT_EQ(platform.button == IDCLOSE ? 3 : platform.button, emulated.button);
-    EXPECT_EQ(platform.radio, emulated.radio);
-    EXPECT_EQ(platform.verification, emulated.verification);
+    ExpectSameBehaviour(platform, emulated);
 }
 
 INSTANTIATE_TEST_SUITE_P(TaskDialog, ProvidersCompare, ::testing::ValuesIn(kScenarios),
