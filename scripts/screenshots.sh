@@ -44,7 +44,7 @@ mkdir -p "$out/controls"
 # The emulated Complex demo at 144 dpi (150 %): the prefix's resolution is raised for this one
 # run and put back afterwards.
 hidpi=$(mktemp -d)
-trap 'rm -rf "$hidpi"' EXIT
+trap 'rm -rf "$hidpi"; qvx_env_stop' EXIT # the display and the server go too
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
 timeout 120 wine ./qvx_demo_screenshots.exe "Z:$hidpi" --emulated || status=$?
 wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1

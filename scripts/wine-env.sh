@@ -121,7 +121,9 @@ qvx_wine_start() {
     wineserver -w
     touch "$WINEPREFIX/.qvx-ready-3"
   fi
-  # Detached server and services, so that the programs we run do not wait on them.
+  # Detached server and services, so that the programs we run do not wait on them. A server
+  # left running for this prefix by an earlier run that was cut off goes first.
+  wineserver -k </dev/null >/dev/null 2>&1 || true
   wineserver -p </dev/null >/dev/null 2>&1
   wine wineboot </dev/null >/dev/null 2>&1
   qvx_wine_started=1
