@@ -1021,6 +1021,9 @@ void TQVXCustomTaskDialog::TDMUpdateIcon(TMessage& message) {
         return;
     }
     LayoutHorizontal();
+    // An icon that appears narrows the texts beside it: one that wraps anew moves what lies
+    // below it, else it would run under the radio buttons.
+    LayoutVertical();
 }
 
 void TQVXCustomTaskDialog::TDMSetFlags(TMessage& message) {

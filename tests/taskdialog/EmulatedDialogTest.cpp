@@ -398,6 +398,36 @@ TEST_F(EmulatedDialog, EveryControlMessage) {
               (std::vector<Note>{RadioClicked(301), kCreated, RadioClicked(300)}));
 }
 
+// An icon given to a running page narrows the texts: a main instruction that wraps anew
+// pushes the radio buttons down instead of running under them.
+TEST_F(EmulatedDialog, IconThatNarrowsTheTextsMovesWhatLiesBelow) {
+    config.dwCommonButtons = 1;
+    config.dwFlags = 0x4000; // no default radio button
+    // One line in the whole column, two beside an icon (the demo's icon page).
+    config.pszMainInstruction = L"You can choose which icon should be appears near the text";
+    config.pszContent = nullptr;
+    const TASKDIALOG_BUTTON radios[] = {{300, L"One"}, {301, L"Two"}};
+    config.cRadioButtons = 2;
+    config.pRadioButtons = radios;
+    int linesBefore = 0, linesAfter = 0;
+    bool radioBelowText = false;
+    recorder.script = [&](HWND window, UINT code, WPARAM, LPARAM) {
+        if (code != TDN_CREATED)
+            return S_OK;
+        TQVXCustomTaskDialog* d = DialogOf(window);
+        TQVXTaskLabel* main = d->MainInstructionLabel();
+        linesBefore = main->GetHeight();
+        SendMessageW(window, TDM_UPDATE_ICON, TDIE_ICON_MAIN, 104); // information
+        linesAfter = main->GetHeight();
+        radioBelowText = d->RadioButtons().front()->GetTop() >= main->GetTop() + main->GetHeight();
+        PostMessageW(window, TDM_CLICK_BUTTON, IDOK, 0);
+        return S_OK;
+    };
+    Execute();
+    EXPECT_GT(linesAfter, linesBefore) << "the instruction did not wrap anew; lengthen it";
+    EXPECT_TRUE(radioBelowText);
+}
+
 TEST_F(EmulatedDialog, NavigationKeepsReplacedControlsUntilTheNextOne) {
     config.dwCommonButtons = 1 | 8;
     const TASKDIALOG_BUTTON page1[] = {{200, L"Next"}};
