@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 
 using namespace qvx;
 
@@ -54,9 +55,12 @@ void Save(HWND window, const char16_t* name) {
     std::printf("saved %s\n", ToUtf8(file).c_str());
 }
 
-// Plays steps once the dialog of this component exists. The last step must close it.
+// Plays steps once the dialog of this component exists. The last step must close it. Only the
+// first page starts them: the emulated dialog reports created again after a navigation.
 void Script(TQVXTaskDialog* dialog, std::deque<std::pair<UINT, std::function<void()>>> steps) {
-    dialog->OnCreated = [steps = std::move(steps)](TObject*) {
+    dialog->OnCreated = [steps = std::move(steps), started = false](TObject*) mutable {
+        if (std::exchange(started, true))
+            return;
         g_steps = steps;
         ScheduleNext();
     };

@@ -9,6 +9,9 @@ namespace qvx {
 TCapturedWindow CaptureWindow(HWND window) {
     RedrawWindow(window, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // Under Wine what was painted reaches the screen when the thread next waits for messages:
+    // a wait that times out at once hands it over.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
     RECT bounds{};
     Win32Check(GetWindowRect(window, &bounds) != FALSE);
     TCapturedWindow shot;
