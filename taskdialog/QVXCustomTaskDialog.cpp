@@ -90,6 +90,7 @@ public:
         for (const TEntry& entry : m_icons)
             if (entry.Id == id && entry.Size == size && entry.Large == large)
                 return entry.Icon;
+        m_icons.reserve(m_icons.size() + 1); // the push below cannot fail and leak the icon
         HICON icon = Load(id, size, large);
         m_icons.push_back({id, size, large, icon});
         return icon;
