@@ -96,16 +96,11 @@ void TQVXBitmapListItem::Assign(const TPersistent* source) {
         return;
     // The source's Bitmap may load itself on demand.
     TBitmap* bitmap = const_cast<TQVXBitmapListItem*>(other)->GetBitmap();
-    BeginUpdate();
-    try {
+    InOneUpdate(*this, [&] {
         AssignCommon(*other);
         m_bitmap->Assign(bitmap);
         m_pixelFormat = other->m_pixelFormat;
-    } catch (...) {
-        EndUpdate(false);
-        throw;
-    }
-    EndUpdate(true);
+    });
 }
 
 void TQVXBitmapListItem::FreeData() {

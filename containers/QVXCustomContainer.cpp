@@ -184,17 +184,11 @@ void TQVXCustomContainer::Assign(const TPersistent* source) {
     }
     if (other == this)
         return;
-    BeginUpdate();
-    try {
+    InOneUpdate(*this, [&] {
         // The copies are made before the old items go, so a failing copy loses nothing.
-        TQVXOwnedItems copies = m_list.CopiesOf(other->m_list);
-        m_list.ReplaceAll(std::move(copies));
+        m_list.ReplaceAll(m_list.CopiesOf(other->m_list));
         m_defaultCompressed = other->m_defaultCompressed;
-    } catch (...) {
-        EndUpdate(false);
-        throw;
-    }
-    EndUpdate(true);
+    });
 }
 
 void TQVXCustomContainer::Notification(TComponent* component, TOperation operation) {
@@ -205,14 +199,7 @@ void TQVXCustomContainer::Notification(TComponent* component, TOperation operati
 }
 
 void TQVXCustomContainer::ReadList(TStream& stream, bool withIndex) {
-    BeginUpdate();
-    try {
-        m_list.Read(stream, withIndex);
-    } catch (...) {
-        EndUpdate(false);
-        throw;
-    }
-    EndUpdate(true);
+    InOneUpdate(*this, [&] { m_list.Read(stream, withIndex); });
 }
 
 void TQVXCustomContainer::WriteList(TStream& stream, bool withIndex) {

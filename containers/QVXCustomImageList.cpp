@@ -118,16 +118,11 @@ void TQVXCustomImageList::Assign(const TPersistent* source) {
     }
     if (other == this)
         return;
-    BeginUpdate();
-    try {
+    InOneUpdate(*this, [&] {
         // The copies are made before the old items go, so a failing copy loses nothing.
         m_list.ReplaceAll(m_list.CopiesOf(other->m_list));
         m_defaultCompressed = other->m_defaultCompressed;
-    } catch (...) {
-        EndUpdate(false);
-        throw;
-    }
-    EndUpdate(true);
+    });
 }
 
 void TQVXCustomImageList::Notification(TComponent* component, TOperation operation) {
@@ -137,14 +132,7 @@ void TQVXCustomImageList::Notification(TComponent* component, TOperation operati
 }
 
 void TQVXCustomImageList::ReadList(TStream& stream, bool withIndex) {
-    BeginUpdate();
-    try {
-        m_list.Read(stream, withIndex);
-    } catch (...) {
-        EndUpdate(false);
-        throw;
-    }
-    EndUpdate(true);
+    InOneUpdate(*this, [&] { m_list.Read(stream, withIndex); });
 }
 
 void TQVXCustomImageList::WriteList(TStream& stream, bool withIndex) {

@@ -76,19 +76,6 @@ private:
     COLORREF m_back;
 };
 
-// Runs body inside one update of item, which notifies once at the end; a failure closes the
-// update without a notification.
-template <typename Body> void InOneUpdate(TQVXCustomComponent& item, Body body) {
-    item.BeginUpdate();
-    try {
-        body();
-    } catch (...) {
-        item.EndUpdate(false);
-        throw;
-    }
-    item.EndUpdate(true);
-}
-
 } // namespace
 
 // --- TQVXImageListItem -----------------------------------------------------------------------

@@ -22,10 +22,10 @@ void TQVXStringListItem::Assign(const TPersistent* source) {
     }
     if (other == this)
         return;
-    BeginUpdate();
-    AssignCommon(*other);
-    m_strings.Assign(&other->m_strings);
-    EndUpdate(true);
+    InOneUpdate(*this, [&] {
+        AssignCommon(*other);
+        m_strings.Assign(&other->m_strings);
+    });
 }
 
 void TQVXStringListItem::FreeData() {

@@ -19,17 +19,12 @@ void TQVXWaveListItem::Assign(const TPersistent* source) {
     }
     if (other == this)
         return;
-    BeginUpdate();
-    try {
+    InOneUpdate(*this, [&] {
         SetIdent(other->GetIdent());
         SetDescription(other->GetDescription());
         SetCompressed(other->GetCompressed());
         m_wave->Assign(other->m_wave.get());
-    } catch (...) {
-        EndUpdate(false);
-        throw;
-    }
-    EndUpdate(true);
+    });
 }
 
 void TQVXWaveListItem::FreeData() {
