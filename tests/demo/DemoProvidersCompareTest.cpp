@@ -24,28 +24,29 @@ void Post(TQVXTaskDialog& d, UINT message, WPARAM wp, LPARAM lp = 0) {
     PostMessageW(d.GetHandle(), message, wp, lp);
 }
 
+struct RadioSearch {
+    const wchar_t* caption;
+    HWND found;
+};
+
+BOOL CALLBACK FindRadio(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<RadioSearch*>(data);
+    wchar_t text[64] = {};
+    GetWindowTextW(window, text, 63);
+    const LONG_PTR kind = GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK;
+    if (wcscmp(text, search->caption) == 0 &&
+        (kind == BS_AUTORADIOBUTTON || kind == BS_RADIOBUTTON)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // Clicks the dialog's radio button with that caption as a user would, on either dialog: the
 // radio-click message leaves the selection to the caller in the emulated window.
 void ClickRadio(TQVXTaskDialog& d, const wchar_t* caption) {
-    struct Search {
-        const wchar_t* caption;
-        HWND found;
-    } search{caption, nullptr};
-    EnumChildWindows(
-        d.GetHandle(),
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            wchar_t text[64] = {};
-            GetWindowTextW(window, text, 63);
-            const LONG_PTR kind = GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK;
-            if (wcscmp(text, s->caption) == 0 &&
-                (kind == BS_AUTORADIOBUTTON || kind == BS_RADIOBUTTON)) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    RadioSearch search{caption, nullptr};
+    EnumChildWindows(d.GetHandle(), FindRadio, reinterpret_cast<LPARAM>(&search));
     ASSERT_NE(search.found, nullptr) << "no radio button captioned " << caption;
     SendMessageW(search.found, BM_CLICK, 0, 0);
 }
