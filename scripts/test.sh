@@ -2,7 +2,7 @@
 # Installs what is missing, builds and runs the whole suite: the native tests under the
 # sanitizers (fuzz targets for a few seconds each), then the Windows tests under Wine on a
 # virtual display of their own: the 64-bit build always, the 32-bit build where this machine
-# can run 32-bit programs (it says so when it cannot).
+# can run 32-bit programs (elsewhere it is only built, and the script says so).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -26,5 +26,7 @@ windows_suite win64
 if qvx_can_run_i386; then
   windows_suite win32
 else
-  echo "test: 32-bit Windows suite skipped: $qvx_i386_reason; the 64-bit suite ran instead"
+  # Built all the same: what only the 32-bit compiler refuses shows here too.
+  "$root/scripts/build.sh" win32
+  echo "test: 32-bit Windows suite built but not run: $qvx_i386_reason; the 64-bit suite ran instead"
 fi
