@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs the whole suite: the native tests under the
-# sanitizers (fuzz targets for a few seconds each), then the Windows tests under Wine on a
-# virtual display of their own: the 64-bit build always, the 32-bit build where this machine
-# can run 32-bit programs (elsewhere it is only built, and the script says so).
+# Installs what is missing, builds and runs the whole suite: the native tests with clang under
+# the sanitizers (each fuzz target replays its corpus, then fuzzes with a fixed seed for a fixed
+# number of runs), the native tests again with GCC in Release, then the Windows tests under Wine
+# on a virtual display of their own: the 64-bit build always, the 32-bit build where this
+# machine can run 32-bit programs (elsewhere it is only built, and the script says so). Any
+# configuration that does not build fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -13,6 +15,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 "$root/scripts/build.sh" native
 (cd "$root/build/native" && ctest --output-on-failure -j 2)
+
+"$root/scripts/build.sh" release
+(cd "$root/build/release" && ctest --output-on-failure -j 2)
 
 windows_suite() {
   local arch=$1

@@ -113,8 +113,11 @@ TEST(HTMLAttributes, ReaderTable) {
         std::size_t position = 0;
         const auto list = QVXHTMLReadAttributes(row.text, position);
         std::string lines;
-        for (int i = 0; i < list->Count(); ++i)
-            lines += (i ? "|" : "") + U8(list->Get(i));
+        for (int i = 0; i < list->Count(); ++i) {
+            if (i)
+                lines += '|';
+            lines += U8(list->Get(i));
+        }
         EXPECT_EQ(lines, row.lines) << U8(row.text);
         EXPECT_EQ(position, row.end) << U8(row.text);
     }

@@ -107,8 +107,10 @@ TUserRegistryValue::~TUserRegistryValue() {
 int RunDisabledTestsInChild(const String& filter, unsigned timeoutMs) {
     wchar_t path[MAX_PATH + 1] = {};
     ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    String command =
-        u"\"" + FromWide(path) + u"\" --gtest_also_run_disabled_tests --gtest_filter=" + filter;
+    String command = u"\"";
+    command += FromWide(path);
+    command += u"\" --gtest_also_run_disabled_tests --gtest_filter=";
+    command += filter;
     // The child writes where this program writes, so its results show in the same log.
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
