@@ -16,11 +16,20 @@ namespace {
 std::string Name(const TQVXHTMLItem* item) {
     if (item == nullptr)
         return "-";
-    if (item->GetItemType() == hitInput)
-        return "IN" + U8(static_cast<const TQVXHTMLInputItem*>(item)->GetName());
-    if (item->IsLink())
-        return "A" + U8(item->GetLinkRef());
-    return '"' + U8(item->GetText()) + '"';
+    // Appended, not prefixed: GCC 12 at -O3 takes a literal + string for an overlapping copy.
+    std::string name;
+    if (item->GetItemType() == hitInput) {
+        name = "IN";
+        name += U8(static_cast<const TQVXHTMLInputItem*>(item)->GetName());
+    } else if (item->IsLink()) {
+        name = "A";
+        name += U8(item->GetLinkRef());
+    } else {
+        name = '"';
+        name += U8(item->GetText());
+        name += '"';
+    }
+    return name;
 }
 
 const TShiftState kNone;
