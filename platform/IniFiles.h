@@ -8,6 +8,8 @@
 //   TMemIniFile         the sections in memory: read from its file when that exists,
 //                       written back by UpdateFile (portable)
 //   TIniFile            the system's profile functions on one file (Windows only)
+//   SaveFileReplacing   writes a file so that a save cut off half-way leaves the old one whole
+//   SetSaveWriteHook    a seam through which tests cut a save off
 //
 // Integers are written in decimal and read in decimal or hexadecimal ("$", "0x"); Booleans
 // as "1" and "0"; floats in the general float format with "." whatever the locale. A text
@@ -20,7 +22,9 @@
 #include <platform/Strings.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace qvx {
@@ -96,8 +100,9 @@ public:
     // Removes the section with its keys.
     void EraseSection(const String& section) override;
     void DeleteKey(const String& section, const String& ident) override;
-    // Writes the content to the file in the encoding. ANSI text that holds a character the
-    // code page lacks raises EIniFileException and leaves the file alone.
+    // Writes the content to the file in the encoding, through SaveFileReplacing. ANSI text
+    // that holds a character the code page lacks raises EIniFileException and leaves the file
+    // alone.
     void UpdateFile() override;
     bool SectionExists(const String& section) override;
     bool ValueExists(const String& section, const String& ident) override;
@@ -124,6 +129,19 @@ private:
     std::vector<std::unique_ptr<Section>> m_sections;
     TTextEncoding m_encoding;
 };
+
+// Makes bytes the whole content of fileName so that a save cut off at any point (a full disk, a
+// file-size limit, a killed process) leaves either the old file or the new one, never a mix:
+// the bytes go into a temporary file beside it, are flushed to the disk, and the temporary
+// file then takes the old one's place in one step. Raises EIniFileException when any step
+// fails; the temporary file is removed then and the old file is untouched.
+void SaveFileReplacing(const String& fileName, std::string_view bytes);
+
+// Called before each piece SaveFileReplacing writes to its temporary file, with the number of
+// bytes written so far. A hook that throws cuts the save off there, as a full disk would;
+// tests use it. Returns the hook in place before; an empty hook takes it out.
+using TSaveWriteHook = std::function<void(std::int64_t written)>;
+TSaveWriteHook SetSaveWriteHook(TSaveWriteHook hook);
 
 // How INI storages read integers: decimal, or hexadecimal after "$" or "0x", with an optional
 // sign and surrounding blanks; the value must fit 32 bits (hexadecimal up to FFFFFFFF, taken as
