@@ -7,7 +7,7 @@
 //                       floats by section and name, section and key lists, deletion, tests
 //   TMemIniFile         the sections in memory: read from its file when that exists,
 //                       written back by UpdateFile (portable)
-//   TIniFile            the system's profile functions on one file (Windows only)
+//   TIniFile            one INI file, read and changed by this library (Windows only)
 //   SaveFileReplacing   writes a file so that a save cut off half-way leaves the old one whole
 //   SetSaveWriteHook    a seam through which tests cut a save off
 //
@@ -153,10 +153,13 @@ bool TryIniTextToInt(StringView s, std::int32_t& value);
 void CheckIniText(const String& section, const String& ident, const String& value);
 
 #ifdef _WIN32
-// Every call goes to the system's profile functions; values come back as the system gives
-// them (surrounding blanks and quotes removed). Text that the file's encoding cannot hold is
-// refused: a file that starts with a UTF-16 byte-order mark holds any text, other files only
-// what the ANSI code page holds.
+// One INI file, read as the system's profile functions read it (blanks around names and values
+// do not count, one pair of matching quotes around a value is dropped, ";" starts a remark) and
+// changed line by line, so remarks and the order of lines stay. Every change saves the whole
+// file through SaveFileReplacing: a cut-off save leaves the old file. Values come back exactly
+// as written: one whose ends hold blanks or quotes is written in double quotes. Text that the
+// file's encoding cannot hold is refused: a file that starts with a UTF-16 or UTF-8 byte-order
+// mark holds any text, other files (new ones too) only what the ANSI code page holds.
 class TIniFile : public TCustomIniFile {
 public:
     QVX_CLASS_NAME(TIniFile)
