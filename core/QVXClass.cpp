@@ -503,6 +503,10 @@ void TQVXApplication::SendDataToPrevApp(const void* data, std::int32_t size) {
         throw EInvalidOperation(u"No data to send to the previous app instance (" + IntToStr(size) +
                                 u" bytes" +
                                 (data == nullptr ? String(u" at no address") : String()) + u").");
+    if (size > kMaxSendDataSize)
+        throw EInvalidOperation(u"The data for the previous app instance is too large (" +
+                                IntToStr(size) + u" bytes; at most " + IntToStr(kMaxSendDataSize) +
+                                u" bytes are sent).");
 #ifdef _WIN32
     SendToPreviousInstance(data, size);
 #endif

@@ -25,9 +25,6 @@ namespace {
 
 constexpr wchar_t kMonitorClass[] = L"QVXApplicationMonitor";
 constexpr WORD kCheckBoxesBitmap = 32759; // OBM_CHECKBOXES
-// SendMessageTimeout waits this long (about 49 days): as long as SendMessage would, but a first
-// instance that already hangs is not waited for.
-constexpr UINT kSendTimeout = UINT_MAX;
 
 String ModulePath(HMODULE module) {
     std::vector<wchar_t> buffer(MAX_PATH);
@@ -255,8 +252,9 @@ void TQVXApplication::SendToPreviousInstance(const void* data, std::int32_t size
     copy.lpData = const_cast<void*>(data);
     DWORD_PTR result = 0;
     if (!::SendMessageTimeoutW(m_prevMonWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy),
-                               SMTO_ABORTIFHUNG, kSendTimeout, &result))
-        throw EInvalidOperation(u"The previous app instance did not take the data.");
+                               SMTO_ABORTIFHUNG, m_sendDataTimeout, &result))
+        throw EInvalidOperation(u"The previous app instance did not take the data within " +
+                                IntToStr(static_cast<std::int64_t>(m_sendDataTimeout)) + u" ms.");
 }
 
 // --- application timers ----------------------------------------------------------------------

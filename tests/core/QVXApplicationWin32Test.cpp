@@ -159,6 +159,33 @@ TEST(PrevInstance, ALaterStartRereadsABlockTheFirstHasNotWrittenYet) {
     EXPECT_EQ(later.GetPreviouseAppWin(), QVXApplication().GetMonitorWindow());
 }
 
+TEST(PrevInstance, TheLargestPayloadIsSentALargerOneRefused) {
+    RecordingReceivers receivers({"only"});
+    TQVXApplication later;
+    const std::string largest = Payload(TQVXApplication::kMaxSendDataSize);
+    later.SendDataToPrevApp(largest.data(), TQVXApplication::kMaxSendDataSize);
+    ASSERT_EQ(receivers.Deliveries.size(), 1u);
+    EXPECT_TRUE(receivers.Deliveries[0].Bytes == largest);
+    receivers.Deliveries.clear();
+    const std::string larger = Payload(TQVXApplication::kMaxSendDataSize + 1);
+    try {
+        later.SendDataToPrevApp(larger.data(), TQVXApplication::kMaxSendDataSize + 1);
+        ADD_FAILURE() << "a payload above the maximum was sent";
+    } catch (const EInvalidOperation& e) {
+        EXPECT_NE(ToUtf8(e.Message()).find("too large"), std::string::npos);
+    }
+    EXPECT_TRUE(receivers.Deliveries.empty());
+}
+
+TEST(PrevInstance, TheSendWaitIsASetting) {
+    TQVXApplication later;
+    EXPECT_EQ(later.GetSendDataTimeout(), 5000u);
+    later.SetSendDataTimeout(250);
+    EXPECT_EQ(later.GetSendDataTimeout(), 250u);
+    later.SetSendDataTimeout(0); // no wait at all would fail every send
+    EXPECT_EQ(later.GetSendDataTimeout(), 1u);
+}
+
 TEST(PrevInstance, BadDataIsRefusedBeforeSending) {
     RecordingReceivers receivers({"only"});
     TQVXApplication later;
@@ -296,6 +323,77 @@ TEST(PrevInstanceProcesses, AWindowOfAnotherProgramGetsNoData) {
     EXPECT_NE(said.find("another program"), std::string::npos) << said;
     squatter.Kill();
     EXPECT_EQ(folder.ReadBytes("squatter.txt"), "squatting\n");
+}
+
+namespace {
+
+// A copy of the program started with a role that reports and then stays ("listen" or "hang"),
+// waited for until it has set its event.
+class StayingChild {
+public:
+    StayingChild(const std::filesystem::path& program, const wchar_t* role,
+                 const std::filesystem::path& result)
+        : m_ready(::CreateEventW(&m_inheritable, TRUE, FALSE, nullptr)),
+          m_child(Wide(program),
+                  {role, Wide(result),
+                   std::to_wstring(reinterpret_cast<std::uintptr_t>(m_ready.Get()))},
+                  true) {}
+    // Whether the child reported and stays.
+    bool Ready() {
+        return m_child.Started() && m_child.WaitFor(m_ready, kChildBound) &&
+               ::WaitForSingleObject(m_ready, 0) == WAIT_OBJECT_0;
+    }
+    ChildProcess& Process() { return m_child; }
+
+private:
+    SECURITY_ATTRIBUTES m_inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    TKernelHandle m_ready;
+    ChildProcess m_child;
+};
+
+// Starts program with the send role and waits for it; what it wrote.
+std::string SendFrom(const std::filesystem::path& program, const qvxtest::ScratchFolder& folder,
+                     const std::string& payload, const wchar_t* timeout = nullptr) {
+    folder.WriteBytes("payload.bin", payload);
+    std::vector<std::wstring> arguments{L"send", Wide(folder.Path() / "sender.txt"),
+                                        Wide(folder.Path() / "payload.bin")};
+    if (timeout)
+        arguments.push_back(timeout);
+    ChildProcess sender(Wide(program), arguments);
+    if (!sender.WaitForExit(kChildBound))
+        return "the sender did not end";
+    return folder.ReadBytes("sender.txt");
+}
+
+} // namespace
+
+// A first instance that handles no messages: the sender gives up after its wait with the
+// error, instead of waiting without end.
+TEST(PrevInstanceProcesses, AnUnresponsiveFirstInstanceEndsTheWait) {
+    qvxtest::ScratchFolder folder;
+    const std::filesystem::path program = CopyOfProgram(folder, "a");
+    StayingChild first(program, L"hang", folder.Path() / "first.txt");
+    ASSERT_TRUE(first.Ready());
+    EXPECT_EQ(folder.ReadBytes("first.txt"), "prev=0\n");
+    const std::string said = SendFrom(program, folder, "nobody listens", L"300");
+    EXPECT_EQ(said, "refused:The previous app instance did not take the data within 300 ms.");
+}
+
+// Between real processes the largest payload arrives whole; a larger one is refused before
+// anything is sent.
+TEST(PrevInstanceProcesses, TheLargestPayloadArrivesALargerOneIsRefused) {
+    qvxtest::ScratchFolder folder;
+    RecordingReceivers receivers({"only"});
+    const std::string largest = Payload(TQVXApplication::kMaxSendDataSize);
+    EXPECT_EQ(SendFrom(qvxtest::ProgramPath(), folder, largest), "sent");
+    ASSERT_EQ(receivers.Deliveries.size(), 1u);
+    EXPECT_TRUE(receivers.Deliveries[0].Bytes == largest);
+    receivers.Deliveries.clear();
+    const std::string said =
+        SendFrom(qvxtest::ProgramPath(), folder, Payload(TQVXApplication::kMaxSendDataSize + 1));
+    EXPECT_TRUE(said.rfind("refused:The data for the previous app instance is too large", 0) == 0)
+        << said;
+    EXPECT_TRUE(receivers.Deliveries.empty());
 }
 
 // --- application timers ----------------------------------------------------------------------
