@@ -307,6 +307,7 @@ TQVXApplication::~TQVXApplication() {
     // it): from here on it finds no object.
     if (m_monWnd.Valid())
         ::SetWindowLongPtrW(m_monWnd, GWLP_USERDATA, 0);
+    ReleasePreviousInstanceBlock();
 #endif
 }
 

@@ -230,7 +230,10 @@ public:
     double GetTimerFrequency() const noexcept { return static_cast<double>(m_timerFrequency); }
 
     // --- previous instance ---
-    // Another process of this program file (same full path) ran first and is still running.
+    // Another process of this program file (same full path) ran first and is still running:
+    // the block names a live monitor window of a process of this program file. A block that
+    // names anything else (another program created it, or its first instance ended while a
+    // later one kept it open) is taken over, and this instance becomes the first.
     bool GetIsPrevRunning() const noexcept { return m_isPrevRunning; }
     // The largest payload SendDataToPrevApp sends, in bytes (1 MiB).
     static constexpr std::int32_t kMaxSendDataSize = 1 << 20;
@@ -338,6 +341,9 @@ private:
     // The first instance's windows from the block (a later instance only).
     void ReadPreviousInstanceBlock();
     void CreateMonitorWindow();
+    // Empties the block when it still names this instance, so that a later start need not
+    // find out that it is stale.
+    void ReleasePreviousInstanceBlock() noexcept;
     static LRESULT CALLBACK MonitorWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
     void ReadCheckMetrics();
 #endif
