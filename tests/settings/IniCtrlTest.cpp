@@ -666,6 +666,36 @@ TEST(IniCtrl, ADateWrittenWithDotsReadsWithSlashes) {
               EncodeDate(2023, 12, 24) + EncodeTime(10, 11, 12, 0));
 }
 
+// A save of the targets that write on Save, cut off half-way, leaves the old file: the old
+// values read back after loading again.
+TEST(IniCtrl, ASaveCutOffHalfWayLeavesTheOldFile) {
+    for (const TQVXIniTarget target : {itMemIniFile, itXml}) {
+        SCOPED_TRACE(TargetName(target));
+        IniCtrlOnTarget on(target);
+        const std::string file = target == itXml ? "settings.xml" : "settings.ini";
+        for (int i = 0; i < 20; ++i)
+            on.Ctrl().WriteString(u"S", u"K" + IntToStr(i), u"old " + IntToStr(i));
+        on.Ctrl().Save();
+        const std::string oldBytes = on.Folder().ReadBytes(file);
+        for (int i = 0; i < 20; ++i)
+            on.Ctrl().WriteString(u"S", u"K" + IntToStr(i), String(8000, u'n'));
+        int cuts = 0;
+        const TSaveWriteHook previous = SetSaveWriteHook([&](std::int64_t written) {
+            if (written >= 65536) {
+                ++cuts;
+                throw EIniFileException(u"The disk is full");
+            }
+        });
+        EXPECT_THROW(on.Ctrl().Save(), Exception);
+        SetSaveWriteHook(previous);
+        EXPECT_EQ(cuts, 1);
+        EXPECT_EQ(on.Folder().ReadBytes(file), oldBytes);
+        on.Ctrl().Load();
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ(on.Ctrl().ReadString(u"S", u"K" + IntToStr(i), u""), u"old " + IntToStr(i));
+    }
+}
+
 TEST(IniCtrl, MemoryAndXmlTargetsWriteOnSave) {
     for (const TQVXIniTarget target : {itMemIniFile, itXml}) {
         IniCtrlOnTarget on(target);
