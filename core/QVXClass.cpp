@@ -307,6 +307,7 @@ TQVXApplication::~TQVXApplication() {
     // it): from here on it finds no object.
     if (m_monWnd.Valid())
         ::SetWindowLongPtrW(m_monWnd, GWLP_USERDATA, 0);
+    ReleasePreviousInstanceBlock();
 #endif
 }
 
@@ -503,6 +504,10 @@ void TQVXApplication::SendDataToPrevApp(const void* data, std::int32_t size) {
         throw EInvalidOperation(u"No data to send to the previous app instance (" + IntToStr(size) +
                                 u" bytes" +
                                 (data == nullptr ? String(u" at no address") : String()) + u").");
+    if (size > kMaxSendDataSize)
+        throw EInvalidOperation(u"The data for the previous app instance is too large (" +
+                                IntToStr(size) + u" bytes; at most " + IntToStr(kMaxSendDataSize) +
+                                u" bytes are sent).");
 #ifdef _WIN32
     SendToPreviousInstance(data, size);
 #endif

@@ -230,13 +230,25 @@ public:
     double GetTimerFrequency() const noexcept { return static_cast<double>(m_timerFrequency); }
 
     // --- previous instance ---
-    // Another process of this program file (same full path) ran first and is still running.
+    // Another process of this program file (same full path) ran first and is still running:
+    // the block names a live monitor window of a process of this program file. A block that
+    // names anything else (another program created it, or its first instance ended while a
+    // later one kept it open) is taken over, and this instance becomes the first.
     bool GetIsPrevRunning() const noexcept { return m_isPrevRunning; }
+    // The largest payload SendDataToPrevApp sends, in bytes (1 MiB).
+    static constexpr std::int32_t kMaxSendDataSize = 1 << 20;
     // Sends size bytes to the first instance and returns after its receivers ran. Raises
     // EInvalidOperation "No previous app instance running." without one, and EInvalidOperation
-    // for a negative size, null data of a positive size, a window that no longer belongs to a
-    // process of this program file, or a first instance that does not answer.
+    // before sending for a negative size, null data of a positive size or more than
+    // kMaxSendDataSize bytes; and for a window that no longer belongs to a process of this
+    // program file, or a first instance that does not take the data within SendDataTimeout.
     void SendDataToPrevApp(const void* data, std::int32_t size);
+    // How long SendDataToPrevApp waits for the first instance, in milliseconds: 5000 by
+    // default; 0 is taken as 1.
+    std::uint32_t GetSendDataTimeout() const noexcept { return m_sendDataTimeout; }
+    void SetSendDataTimeout(std::uint32_t milliseconds) noexcept {
+        m_sendDataTimeout = milliseconds == 0 ? 1 : milliseconds;
+    }
     // Receivers of the data later instances send, called from the last registered to the
     // first. The same method (object and member) is registered once.
     void RegisterDataReceiver(const TQVXOnReceiveData& receiver);
@@ -329,6 +341,9 @@ private:
     // The first instance's windows from the block (a later instance only).
     void ReadPreviousInstanceBlock();
     void CreateMonitorWindow();
+    // Empties the block when it still names this instance, so that a later start need not
+    // find out that it is stale.
+    void ReleasePreviousInstanceBlock() noexcept;
     static LRESULT CALLBACK MonitorWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
     void ReadCheckMetrics();
 #endif
@@ -352,6 +367,7 @@ private:
     std::int64_t m_startTime = 0;
     TObject* m_msgBoxStyle = nullptr;
     bool m_isPrevRunning = false;
+    std::uint32_t m_sendDataTimeout = 5000;
     std::vector<TQVXOnReceiveData> m_dataReceivers;
     bool m_qvxOnly = false;
     bool m_useXPThemes = true;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
 namespace qvx {
@@ -25,9 +26,9 @@ namespace {
 
 constexpr wchar_t kMonitorClass[] = L"QVXApplicationMonitor";
 constexpr WORD kCheckBoxesBitmap = 32759; // OBM_CHECKBOXES
-// SendMessageTimeout waits this long (about 49 days): as long as SendMessage would, but a first
-// instance that already hangs is not waited for.
-constexpr UINT kSendTimeout = UINT_MAX;
+// Starts of one program take turns at the block; a lock held longer (another program may hold
+// it on purpose) is waited for no longer than this.
+constexpr DWORD kStartLockWait = 5000;
 
 String ModulePath(HMODULE module) {
     std::vector<wchar_t> buffer(MAX_PATH);
@@ -104,6 +105,40 @@ bool WindowRunsProgram(HWND window, const String& programPath) {
     return !image.empty() && SameFile(image, programPath);
 }
 
+// A window that can receive the data of later starts of the program at programPath: a live
+// monitor window of a process that runs that program file.
+bool IsReceivingWindow(HWND window, const String& programPath) {
+    if (window == nullptr || !::IsWindow(window))
+        return false;
+    wchar_t className[64] = {};
+    const int length = ::GetClassNameW(window, className, 64);
+    if (length <= 0 || std::wstring(className, static_cast<std::size_t>(length)) != kMonitorClass)
+        return false;
+    return WindowRunsProgram(window, programPath);
+}
+
+// Holds a mutex for a scope; the mutex may be missing or not taken, and then nothing is held.
+class TMutexHold {
+public:
+    TMutexHold(HANDLE mutex, DWORD milliseconds) noexcept {
+        if (mutex == nullptr)
+            return;
+        const DWORD waited = ::WaitForSingleObject(mutex, milliseconds);
+        // An abandoned lock is held all the same: its owner died, maybe half-way.
+        if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED)
+            m_mutex = mutex;
+    }
+    TMutexHold(const TMutexHold&) = delete;
+    TMutexHold& operator=(const TMutexHold&) = delete;
+    ~TMutexHold() {
+        if (m_mutex != nullptr)
+            ::ReleaseMutex(m_mutex);
+    }
+
+private:
+    HANDLE m_mutex = nullptr;
+};
+
 class TWindowsAppEnvironment final : public IQVXAppEnvironment {
 public:
     String ProgramPath() override { return ModulePath(nullptr); }
@@ -156,21 +191,34 @@ void TQVXApplication::DetectPreviousInstance() {
     if (CodeModule() != ::GetModuleHandleW(nullptr))
         return;
     // The real program file names the block, whatever environment a test put in.
-    const String name = PrevInstanceBlockName(ModulePath(nullptr));
-    ::SetLastError(ERROR_SUCCESS);
+    const String programPath = ModulePath(nullptr);
+    const String name = PrevInstanceBlockName(programPath);
+    // A start never reads a block another start of the program is writing.
+    const TKernelHandle lock(::CreateMutexW(nullptr, FALSE, AsWide(name + u".Start")));
+    const TMutexHold hold(lock.Get(), kStartLockWait);
     TKernelHandle block(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                              TQVXPrevInstanceBlock::kSize, AsWide(name)));
     if (!block.Valid())
         return;
-    const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
     {
         TMappedView view(::MapViewOfFile(block, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0,
                                          TQVXPrevInstanceBlock::kSize));
-        if (existed) {
-            m_isPrevRunning = true;
-        } else {
+        auto* bytes = static_cast<std::uint8_t*>(view.Get());
+        // The block's name is no secret: another program may have made it first, or written
+        // into it, and a first instance that ended may have left it to a later one. Only a live
+        // receiving window of this program makes this start a later one.
+        if (bytes != nullptr) {
+            const auto written = TQVXPrevInstanceBlock::Decode(bytes);
+            const HWND monitor = WindowOfWord(written.MonitorWindow);
+            if (IsReceivingWindow(monitor, programPath)) {
+                m_isPrevRunning = true;
+                m_prevMonWnd = monitor;
+                m_previousAppWin = WindowOfWord(written.AppWindow);
+            }
+        }
+        if (!m_isPrevRunning) {
             CreateMonitorWindow();
-            if (view.Valid()) {
+            if (bytes != nullptr) {
                 TQVXPrevInstanceBlock written;
                 written.Instance = HandleWord(::GetModuleHandleW(nullptr));
                 // The platform layer has no application window: the monitor window stands for it.
@@ -179,15 +227,25 @@ void TQVXApplication::DetectPreviousInstance() {
                 if (mainForm && mainForm->HandleAllocated())
                     written.MainForm = HandleWord(mainForm->Handle());
                 written.MonitorWindow = HandleWord(m_monWnd.Get());
-                const auto bytes = written.Encode();
-                std::copy(bytes.begin(), bytes.end(), static_cast<std::uint8_t*>(view.Get()));
+                const auto encoded = written.Encode();
+                std::copy(encoded.begin(), encoded.end(), bytes);
             }
         }
     }
     // Held open until the end: while it is, later starts find this instance.
     m_mHandle = std::move(block);
-    if (m_isPrevRunning)
-        ReadPreviousInstanceBlock();
+}
+
+void TQVXApplication::ReleasePreviousInstanceBlock() noexcept {
+    if (!m_mHandle.Valid() || !m_monWnd.Valid())
+        return;
+    const TMappedView view(::MapViewOfFile(m_mHandle, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0,
+                                           TQVXPrevInstanceBlock::kSize));
+    if (!view.Valid())
+        return;
+    auto* bytes = static_cast<std::uint8_t*>(view.Get());
+    if (WindowOfWord(TQVXPrevInstanceBlock::Decode(bytes).MonitorWindow) == m_monWnd.Get())
+        std::fill(bytes, bytes + TQVXPrevInstanceBlock::kSize, std::uint8_t{0});
 }
 
 void TQVXApplication::ReadPreviousInstanceBlock() {
@@ -227,6 +285,11 @@ LRESULT CALLBACK TQVXApplication::MonitorWndProc(HWND window, UINT msg, WPARAM w
     auto* application =
         reinterpret_cast<TQVXApplication*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     return ExceptionBarrier(application, LRESULT{0}, [&]() -> LRESULT {
+        // The window is the program's channel for as long as it runs: a close request from
+        // outside (any program may send one) would leave the first instance deaf. The object
+        // destroys the window itself.
+        if (msg == WM_CLOSE)
+            return 0;
         if (msg == WM_COPYDATA && application != nullptr) {
             // Anyone may send here: only the byte count the message carries is trusted.
             const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
@@ -255,8 +318,9 @@ void TQVXApplication::SendToPreviousInstance(const void* data, std::int32_t size
     copy.lpData = const_cast<void*>(data);
     DWORD_PTR result = 0;
     if (!::SendMessageTimeoutW(m_prevMonWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy),
-                               SMTO_ABORTIFHUNG, kSendTimeout, &result))
-        throw EInvalidOperation(u"The previous app instance did not take the data.");
+                               SMTO_ABORTIFHUNG, m_sendDataTimeout, &result))
+        throw EInvalidOperation(u"The previous app instance did not take the data within " +
+                                IntToStr(static_cast<std::int64_t>(m_sendDataTimeout)) + u" ms.");
 }
 
 // --- application timers ----------------------------------------------------------------------

@@ -4,11 +4,21 @@
 #include <platform/Streams.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 #ifdef _WIN32
+#include <platform/Handles.h>
+#include <platform/WinError.h>
+
 #include <windows.h>
 #else
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace qvx {
@@ -25,7 +35,158 @@ bool FileExists(const String& fileName) {
 #endif
 }
 
+// Small enough that a cut can fall inside a file of a few pieces.
+constexpr std::size_t kSavePiece = 16384;
+
+std::mutex& SaveHookMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+TSaveWriteHook& SaveHook() {
+    static TSaveWriteHook hook;
+    return hook;
+}
+
+void CallSaveHook(std::int64_t written) {
+    TSaveWriteHook hook;
+    {
+        const std::lock_guard<std::mutex> lock(SaveHookMutex());
+        hook = SaveHook();
+    }
+    if (hook)
+        hook(written);
+}
+
+// Beside the file, so that the final step is a rename within one folder; named after the
+// process and a counter, so that two writers of one file do not share it.
+String TemporaryNameFor(const String& fileName) {
+    static std::atomic<unsigned> counter{0};
+#ifdef _WIN32
+    const auto process = static_cast<std::uint32_t>(::GetCurrentProcessId());
+#else
+    const auto process = static_cast<std::uint32_t>(::getpid());
+#endif
+    return fileName + u"." + IntToStr(static_cast<std::int64_t>(process)) + u"-" +
+           IntToStr(static_cast<std::int64_t>(++counter)) + u".saving";
+}
+
+#ifdef _WIN32
+
+[[noreturn]] void RaiseSaveError(const String& fileName, DWORD error) {
+    String message = u"Unable to write to " + fileName;
+    const String reason = SystemErrorMessage(error);
+    if (!reason.empty())
+        message += u" (" + reason + u")";
+    throw EIniFileException(message);
+}
+
+void WriteTemporary(const String& temporary, const String& fileName, std::string_view bytes) {
+    TFileHandle file(::CreateFileW(AsWide(temporary), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid())
+        RaiseSaveError(fileName, ::GetLastError());
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        CallSaveHook(static_cast<std::int64_t>(written));
+        const auto piece = static_cast<DWORD>(std::min(kSavePiece, bytes.size() - written));
+        DWORD done = 0;
+        if (!::WriteFile(file, bytes.data() + written, piece, &done, nullptr) || done != piece)
+            RaiseSaveError(fileName, ::GetLastError());
+        written += piece;
+    }
+    if (!::FlushFileBuffers(file))
+        RaiseSaveError(fileName, ::GetLastError());
+}
+
+void ReplaceWithTemporary(const String& temporary, const String& fileName) {
+    if (!::MoveFileExW(AsWide(temporary), AsWide(fileName),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        RaiseSaveError(fileName, ::GetLastError());
+}
+
+void RemoveTemporary(const String& temporary) noexcept {
+    ::DeleteFileW(AsWide(temporary));
+}
+
+#else
+
+[[noreturn]] void RaiseSaveError(const String& fileName, int error) {
+    throw EIniFileException(u"Unable to write to " + fileName + u" (" +
+                            FromUtf8(std::strerror(error)) + u")");
+}
+
+class TPosixFile {
+public:
+    explicit TPosixFile(int descriptor) noexcept : m_descriptor(descriptor) {}
+    TPosixFile(const TPosixFile&) = delete;
+    TPosixFile& operator=(const TPosixFile&) = delete;
+    ~TPosixFile() {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    int Get() const noexcept { return m_descriptor; }
+    // Closing reports the last write errors of some file systems.
+    bool Close() noexcept {
+        const int descriptor = m_descriptor;
+        m_descriptor = -1;
+        return ::close(descriptor) == 0;
+    }
+
+private:
+    int m_descriptor;
+};
+
+void WriteTemporary(const String& temporary, const String& fileName, std::string_view bytes) {
+    TPosixFile file(
+        ::open(ToUtf8(temporary).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (file.Get() < 0)
+        RaiseSaveError(fileName, errno);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        CallSaveHook(static_cast<std::int64_t>(written));
+        const std::size_t piece = std::min(kSavePiece, bytes.size() - written);
+        const ssize_t done = ::write(file.Get(), bytes.data() + written, piece);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            RaiseSaveError(fileName, done < 0 ? errno : ENOSPC);
+        written += static_cast<std::size_t>(done);
+    }
+    if (::fsync(file.Get()) != 0 || !file.Close())
+        RaiseSaveError(fileName, errno);
+}
+
+void ReplaceWithTemporary(const String& temporary, const String& fileName) {
+    if (std::rename(ToUtf8(temporary).c_str(), ToUtf8(fileName).c_str()) != 0)
+        RaiseSaveError(fileName, errno);
+}
+
+void RemoveTemporary(const String& temporary) noexcept {
+    ::unlink(ToUtf8(temporary).c_str());
+}
+
+#endif
+
 } // namespace
+
+void SaveFileReplacing(const String& fileName, std::string_view bytes) {
+    const String temporary = TemporaryNameFor(fileName);
+    try {
+        WriteTemporary(temporary, fileName, bytes);
+        ReplaceWithTemporary(temporary, fileName);
+    } catch (...) {
+        RemoveTemporary(temporary);
+        throw;
+    }
+}
+
+TSaveWriteHook SetSaveWriteHook(TSaveWriteHook hook) {
+    const std::lock_guard<std::mutex> lock(SaveHookMutex());
+    TSaveWriteHook previous = std::move(SaveHook());
+    SaveHook() = std::move(hook);
+    return previous;
+}
 
 bool TryIniTextToInt(StringView s, std::int32_t& value) {
     std::size_t i = 0;
@@ -334,8 +495,7 @@ void TMemIniFile::UpdateFile() {
     GetStrings(lines);
     // Encoded first, so that a text the encoding cannot hold leaves the file untouched.
     const std::string bytes = EncodeText(lines.GetText(), m_encoding, GetFileName());
-    TFileStream file(GetFileName(), fmCreate);
-    file.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    SaveFileReplacing(GetFileName(), bytes);
 }
 
 bool TMemIniFile::SectionExists(const String& section) {

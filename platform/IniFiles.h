@@ -7,7 +7,9 @@
 //                       floats by section and name, section and key lists, deletion, tests
 //   TMemIniFile         the sections in memory: read from its file when that exists,
 //                       written back by UpdateFile (portable)
-//   TIniFile            the system's profile functions on one file (Windows only)
+//   TIniFile            one INI file, read and changed by this library (Windows only)
+//   SaveFileReplacing   writes a file so that a save cut off half-way leaves the old one whole
+//   SetSaveWriteHook    a seam through which tests cut a save off
 //
 // Integers are written in decimal and read in decimal or hexadecimal ("$", "0x"); Booleans
 // as "1" and "0"; floats in the general float format with "." whatever the locale. A text
@@ -20,7 +22,9 @@
 #include <platform/Strings.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace qvx {
@@ -96,8 +100,9 @@ public:
     // Removes the section with its keys.
     void EraseSection(const String& section) override;
     void DeleteKey(const String& section, const String& ident) override;
-    // Writes the content to the file in the encoding. ANSI text that holds a character the
-    // code page lacks raises EIniFileException and leaves the file alone.
+    // Writes the content to the file in the encoding, through SaveFileReplacing. ANSI text
+    // that holds a character the code page lacks raises EIniFileException and leaves the file
+    // alone.
     void UpdateFile() override;
     bool SectionExists(const String& section) override;
     bool ValueExists(const String& section, const String& ident) override;
@@ -125,6 +130,19 @@ private:
     TTextEncoding m_encoding;
 };
 
+// Makes bytes the whole content of fileName so that a save cut off at any point (a full disk, a
+// file-size limit, a killed process) leaves either the old file or the new one, never a mix:
+// the bytes go into a temporary file beside it, are flushed to the disk, and the temporary
+// file then takes the old one's place in one step. Raises EIniFileException when any step
+// fails; the temporary file is removed then and the old file is untouched.
+void SaveFileReplacing(const String& fileName, std::string_view bytes);
+
+// Called before each piece SaveFileReplacing writes to its temporary file, with the number of
+// bytes written so far. A hook that throws cuts the save off there, as a full disk would;
+// tests use it. Returns the hook in place before; an empty hook takes it out.
+using TSaveWriteHook = std::function<void(std::int64_t written)>;
+TSaveWriteHook SetSaveWriteHook(TSaveWriteHook hook);
+
 // How INI storages read integers: decimal, or hexadecimal after "$" or "0x", with an optional
 // sign and surrounding blanks; the value must fit 32 bits (hexadecimal up to FFFFFFFF, taken as
 // its bit pattern).
@@ -135,10 +153,13 @@ bool TryIniTextToInt(StringView s, std::int32_t& value);
 void CheckIniText(const String& section, const String& ident, const String& value);
 
 #ifdef _WIN32
-// Every call goes to the system's profile functions; values come back as the system gives
-// them (surrounding blanks and quotes removed). Text that the file's encoding cannot hold is
-// refused: a file that starts with a UTF-16 byte-order mark holds any text, other files only
-// what the ANSI code page holds.
+// One INI file, read as the system's profile functions read it (blanks around names and values
+// do not count, one pair of matching quotes around a value is dropped, ";" starts a remark) and
+// changed line by line, so remarks and the order of lines stay. Every change saves the whole
+// file through SaveFileReplacing: a cut-off save leaves the old file. Values come back exactly
+// as written: one whose ends hold blanks or quotes is written in double quotes. Text that the
+// file's encoding cannot hold is refused: a file that starts with a UTF-16 or UTF-8 byte-order
+// mark holds any text, other files (new ones too) only what the ANSI code page holds.
 class TIniFile : public TCustomIniFile {
 public:
     QVX_CLASS_NAME(TIniFile)

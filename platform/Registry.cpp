@@ -78,8 +78,9 @@ bool IsStringType(DWORD type) {
     return type == REG_SZ || type == REG_EXPAND_SZ;
 }
 
-// String values as they are, DWORD values in decimal; other types cannot be read as text.
-String TextOfValue(const String& name, const TRegValue& value) {
+// String values as they are, DWORD values in decimal; other kinds have no text form and read
+// as absent, so that one such value cannot make a whole section unreadable.
+std::optional<String> TextOfValue(const TRegValue& value) {
     if (IsStringType(value.Type))
         return StringOfBytes(value.Bytes);
     if (value.Type == REG_DWORD && value.Bytes.size() == 4) {
@@ -87,7 +88,17 @@ String TextOfValue(const String& name, const TRegValue& value) {
         std::memcpy(&number, value.Bytes.data(), 4);
         return IntToStr(number);
     }
-    throw ERegistryException(u"Invalid data type for '" + name + u"'");
+    return std::nullopt;
+}
+
+// The value's text, or the default when it is missing or has no text form.
+String TextOrDefault(HKEY key, const String& ident, const String& defaultValue) {
+    if (!key)
+        return defaultValue;
+    const auto value = QueryValue(key, ident);
+    if (!value)
+        return defaultValue;
+    return TextOfValue(*value).value_or(defaultValue);
 }
 
 std::optional<std::int32_t> IntegerOfValue(const TRegValue& value) {
@@ -149,6 +160,29 @@ void EnumNames(HKEY key, TNames what, TStringList& strings) {
                     RaiseRegistry(u"Cannot list the registry key", status);
                 strings.Add(FromWide(name.data(), length));
             }
+        }
+    } catch (...) {
+        strings.EndUpdate();
+        throw;
+    }
+    strings.EndUpdate();
+}
+
+// name=value for every value of the key that has a text form.
+void ReadTextValues(HKEY key, TStringList& strings, bool skipEmpty) {
+    TStringList names;
+    EnumNames(key, TNames::Values, names);
+    strings.BeginUpdate();
+    try {
+        strings.Clear();
+        for (int i = 0; i < names.Count(); ++i) {
+            const auto value = QueryValue(key, names[i]);
+            if (!value)
+                continue;
+            const auto text = TextOfValue(*value);
+            if (!text || (skipEmpty && text->empty()))
+                continue;
+            strings.Add(names[i] + u"=" + *text);
         }
     } catch (...) {
         strings.EndUpdate();
@@ -238,12 +272,22 @@ HKEY TRegistry::RequireOpenKey() const {
     return m_currentKey.Get();
 }
 
+void TRegistry::RequireWritable(const String& what) const {
+    if (IsReadOnly())
+        throw ERegistryException(u"Cannot " + what + u": the registry object is read-only");
+}
+
+HKEY TRegistry::RequireWritableKey(const String& what) const {
+    RequireWritable(what);
+    return RequireOpenKey();
+}
+
 bool TRegistry::OpenKey(const String& key, bool canCreate) {
     const bool relative = key.empty() || key.front() != u'\\';
     const String path = KeyPath(relative ? StringView(key) : StringView(key).substr(1));
     TRegKeyHandle opened;
     LSTATUS status = ERROR_SUCCESS;
-    if (canCreate && !path.empty())
+    if (canCreate && !path.empty() && !IsReadOnly())
         status =
             ::RegCreateKeyExW(BaseKey(relative), AsWide(path), 0, nullptr, REG_OPTION_NON_VOLATILE,
                               m_access, nullptr, opened.Receive(), nullptr);
@@ -282,6 +326,7 @@ bool TRegistry::CreateKey(const String& key) {
     const String path = KeyPath(relative ? StringView(key) : StringView(key).substr(1));
     if (path.empty())
         return false;
+    RequireWritable(u"create the key " + key);
     TRegKeyHandle created;
     return ::RegCreateKeyExW(BaseKey(relative), AsWide(path), 0, nullptr, REG_OPTION_NON_VOLATILE,
                              m_access, nullptr, created.Receive(), nullptr) == ERROR_SUCCESS;
@@ -292,6 +337,7 @@ bool TRegistry::DeleteKey(const String& key) {
     const String path = KeyPath(relative ? StringView(key) : StringView(key).substr(1));
     if (path.empty())
         return false;
+    RequireWritable(u"delete the key " + key);
     const HKEY base = BaseKey(relative);
     if (::RegDeleteTreeW(base, AsWide(path)) != ERROR_SUCCESS)
         return false;
@@ -330,6 +376,7 @@ bool TRegistry::ValueExists(const String& name) {
 }
 
 bool TRegistry::DeleteValue(const String& name) {
+    RequireWritable(u"delete the value '" + name + u"'");
     return m_currentKey.Valid() &&
            ::RegDeleteValueW(m_currentKey.Get(), AsWide(name)) == ERROR_SUCCESS;
 }
@@ -360,11 +407,11 @@ String TRegistry::ReadString(const String& name) {
 }
 
 void TRegistry::WriteString(const String& name, const String& value) {
-    SetStringValue(RequireOpenKey(), name, value);
+    SetStringValue(RequireWritableKey(u"write '" + name + u"'"), name, value);
 }
 
 void TRegistry::WriteExpandString(const String& name, const String& value) {
-    SetStringValue(RequireOpenKey(), name, value, REG_EXPAND_SZ);
+    SetStringValue(RequireWritableKey(u"write '" + name + u"'"), name, value, REG_EXPAND_SZ);
 }
 
 std::int32_t TRegistry::ReadInteger(const String& name) {
@@ -379,7 +426,7 @@ std::int32_t TRegistry::ReadInteger(const String& name) {
 }
 
 void TRegistry::WriteInteger(const String& name, std::int32_t value) {
-    SetValue(RequireOpenKey(), name, REG_DWORD, &value, sizeof value);
+    SetValue(RequireWritableKey(u"write '" + name + u"'"), name, REG_DWORD, &value, sizeof value);
 }
 
 bool TRegistry::ReadBool(const String& name) {
@@ -400,7 +447,7 @@ double TRegistry::ReadFloat(const String& name) {
 }
 
 void TRegistry::WriteFloat(const String& name, double value) {
-    SetValue(RequireOpenKey(), name, REG_BINARY, &value, sizeof value);
+    SetValue(RequireWritableKey(u"write '" + name + u"'"), name, REG_BINARY, &value, sizeof value);
 }
 
 std::string TRegistry::ReadBinaryData(const String& name) {
@@ -413,7 +460,8 @@ std::string TRegistry::ReadBinaryData(const String& name) {
 }
 
 void TRegistry::WriteBinaryData(const String& name, const std::string& bytes) {
-    SetValue(RequireOpenKey(), name, REG_BINARY, bytes.data(), bytes.size());
+    SetValue(RequireWritableKey(u"write '" + name + u"'"), name, REG_BINARY, bytes.data(),
+             bytes.size());
 }
 
 // --- TRegIniFile -----------------------------------------------------------------------------
@@ -428,14 +476,12 @@ TRegIniFile::TRegIniFile(const String& fileName, REGSAM access) : TRegistry(acce
 String TRegIniFile::ReadString(const String& section, const String& ident,
                                const String& defaultValue) {
     const TSectionKey key(GetCurrentKey(), section, kReadAccess, false);
-    if (!key.Get())
-        return defaultValue;
-    const auto value = QueryValue(key.Get(), ident);
-    return value ? TextOfValue(ident, *value) : defaultValue;
+    return TextOrDefault(key.Get(), ident, defaultValue);
 }
 
 void TRegIniFile::WriteString(const String& section, const String& ident, const String& value) {
-    const TSectionKey key(RequireOpenKey(), section, GetAccess(), true);
+    const TSectionKey key(RequireWritableKey(u"write '" + ident + u"'"), section, GetAccess(),
+                          true);
     SetStringValue(key.Get(), ident, value);
 }
 
@@ -473,25 +519,11 @@ void TRegIniFile::ReadSections(TStringList& strings) {
 
 void TRegIniFile::ReadSectionValues(const String& section, TStringList& strings) {
     const TSectionKey key(GetCurrentKey(), section, kReadAccess, false);
-    TStringList names;
-    EnumNames(key.Get(), TNames::Values, names);
-    strings.BeginUpdate();
-    try {
-        strings.Clear();
-        for (int i = 0; i < names.Count(); ++i) {
-            const auto value = QueryValue(key.Get(), names[i]);
-            if (value)
-                strings.SetValue(names[i], TextOfValue(names[i], *value));
-        }
-    } catch (...) {
-        strings.EndUpdate();
-        throw;
-    }
-    strings.EndUpdate();
+    ReadTextValues(key.Get(), strings, true);
 }
 
 void TRegIniFile::EraseSection(const String& section) {
-    const HKEY key = RequireOpenKey();
+    const HKEY key = RequireWritableKey(u"erase the section " + section);
     if (KeyPath(section).empty())
         DeleteValues(key);
     else
@@ -499,7 +531,8 @@ void TRegIniFile::EraseSection(const String& section) {
 }
 
 void TRegIniFile::DeleteKey(const String& section, const String& ident) {
-    const TSectionKey key(RequireOpenKey(), section, GetAccess(), false);
+    const TSectionKey key(RequireWritableKey(u"delete '" + ident + u"'"), section, GetAccess(),
+                          false);
     if (key.Get())
         ::RegDeleteValueW(key.Get(), AsWide(ident));
 }
@@ -525,14 +558,12 @@ TRegistryIniFile::~TRegistryIniFile() = default;
 String TRegistryIniFile::ReadString(const String& section, const String& ident,
                                     const String& defaultValue) {
     const TSectionKey key(m_registry->GetCurrentKey(), section, kReadAccess, false);
-    if (!key.Get())
-        return defaultValue;
-    const auto value = QueryValue(key.Get(), ident);
-    return value ? TextOfValue(ident, *value) : defaultValue;
+    return TextOrDefault(key.Get(), ident, defaultValue);
 }
 
 void TRegistryIniFile::WriteString(const String& section, const String& ident,
                                    const String& value) {
+    m_registry->RequireWritable(u"write '" + ident + u"'");
     const TSectionKey key(m_registry->GetCurrentKey(), section, m_registry->GetAccess(), true);
     if (!key.Get())
         throw ERegistryException(u"No registry key is open");
@@ -552,6 +583,7 @@ std::int32_t TRegistryIniFile::ReadInteger(const String& section, const String& 
 
 void TRegistryIniFile::WriteInteger(const String& section, const String& ident,
                                     std::int32_t value) {
+    m_registry->RequireWritable(u"write '" + ident + u"'");
     const TSectionKey key(m_registry->GetCurrentKey(), section, m_registry->GetAccess(), true);
     if (!key.Get())
         throw ERegistryException(u"No registry key is open");
@@ -589,24 +621,11 @@ void TRegistryIniFile::ReadSections(TStringList& strings) {
 
 void TRegistryIniFile::ReadSectionValues(const String& section, TStringList& strings) {
     const TSectionKey key(m_registry->GetCurrentKey(), section, kReadAccess, false);
-    TStringList names;
-    EnumNames(key.Get(), TNames::Values, names);
-    strings.BeginUpdate();
-    try {
-        strings.Clear();
-        for (int i = 0; i < names.Count(); ++i) {
-            const auto value = QueryValue(key.Get(), names[i]);
-            if (value)
-                strings.Add(names[i] + u"=" + TextOfValue(names[i], *value));
-        }
-    } catch (...) {
-        strings.EndUpdate();
-        throw;
-    }
-    strings.EndUpdate();
+    ReadTextValues(key.Get(), strings, false);
 }
 
 void TRegistryIniFile::EraseSection(const String& section) {
+    m_registry->RequireWritable(u"erase the section " + section);
     const HKEY key = m_registry->GetCurrentKey();
     if (!key)
         return;
@@ -617,6 +636,7 @@ void TRegistryIniFile::EraseSection(const String& section) {
 }
 
 void TRegistryIniFile::DeleteKey(const String& section, const String& ident) {
+    m_registry->RequireWritable(u"delete '" + ident + u"'");
     const TSectionKey key(m_registry->GetCurrentKey(), section, m_registry->GetAccess(), false);
     if (key.Get())
         ::RegDeleteValueW(key.Get(), AsWide(ident));

@@ -9,6 +9,11 @@
 //
 // Key paths are relative to the open key unless they start with "\" (then relative to the
 // root). Predefined root keys are never closed; every other key handle has an owner.
+//
+// An object whose access rights lack KEY_SET_VALUE (KEY_READ, say) is read-only: every write,
+// creation and deletion raises ERegistryException before it reaches the registry. The check
+// cannot be left to the system: it weighs the rights of the key being changed, not those of
+// the read-only handle a subkey was reached through.
 #pragma once
 
 #include <platform/Handles.h>
@@ -40,6 +45,9 @@ public:
     void SetRootKey(HKEY rootKey);
     REGSAM GetAccess() const noexcept { return m_access; }
     void SetAccess(REGSAM access) noexcept { m_access = access; }
+    bool IsReadOnly() const noexcept { return (m_access & KEY_SET_VALUE) == 0; }
+    // Raises ERegistryException when the object is read-only; what names the refused change.
+    void RequireWritable(const String& what) const;
     // Without lazy writing a key is flushed to disk when it is closed.
     bool GetLazyWrite() const noexcept { return m_lazyWrite; }
     void SetLazyWrite(bool lazyWrite) noexcept { m_lazyWrite = lazyWrite; }
@@ -48,7 +56,8 @@ public:
     const String& GetCurrentPath() const noexcept { return m_currentPath; }
 
     // Opens key with the access rights, creating it (and the keys above it) when canCreate is
-    // set; false when the system refuses. The key opened before is closed on success only.
+    // set and the object is not read-only; false when the system refuses. The key opened
+    // before is closed on success only.
     bool OpenKey(const String& key, bool canCreate);
     // Opens key for reading only; never creates it.
     bool OpenKeyReadOnly(const String& key);
@@ -87,6 +96,8 @@ protected:
     // The key a path is taken from: the open key for a relative path, else the root.
     HKEY BaseKey(bool relative) const noexcept;
     HKEY RequireOpenKey() const;
+    // RequireWritable, then RequireOpenKey.
+    HKEY RequireWritableKey(const String& what) const;
 
 private:
     HKEY m_rootKey = HKEY_CURRENT_USER;
@@ -98,7 +109,9 @@ private:
 
 // Sections are subkeys of the open key (the empty section is the open key itself); integers
 // and Booleans are written as decimal string values and read from string or DWORD values.
-// Without an open key, reads give their defaults and writes raise ERegistryException.
+// Without an open key, reads give their defaults and writes raise ERegistryException. A value
+// that cannot be shown as text (binary, multi-string, 64-bit) reads as absent: ReadString
+// gives the default and ReadSectionValues leaves it out.
 class TRegIniFile : public TRegistry {
 public:
     QVX_CLASS_NAME(TRegIniFile)
@@ -132,14 +145,15 @@ protected:
     using TRegistry::WriteString;
 };
 
+// Values that cannot be shown as text read as absent, as in TRegIniFile.
 class TRegistryIniFile : public TCustomIniFile {
 public:
     QVX_CLASS_NAME(TRegistryIniFile)
     // Opens (creating) fileName below HKEY_CURRENT_USER; raises when it cannot.
     explicit TRegistryIniFile(const String& fileName);
     // Opens path below root: read-only and never created when readOnly is set (a missing key
-    // then reads as empty), otherwise with full access and created when missing (raising when
-    // it cannot be).
+    // then reads as empty, and every write raises), otherwise with full access and created
+    // when missing (raising when it cannot be).
     TRegistryIniFile(HKEY root, const String& path, bool readOnly);
     ~TRegistryIniFile() override;
 

@@ -1,5 +1,6 @@
 #include <platform/XmlDoc.h>
 
+#include <platform/IniFiles.h>
 #include <platform/Streams.h>
 #include <platform/WinError.h>
 
@@ -504,19 +505,11 @@ std::string TXmlDocument::SaveToBytes() const {
 
 void TXmlDocument::SaveToFile(const String& fileName) const {
     const std::string bytes = SaveToBytes();
-    const String temporary = fileName + u".saving";
+    // As every settings file: a save cut off half-way leaves the old file whole.
     try {
-        TFileStream file(temporary, fmCreate);
-        file.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    } catch (...) {
-        RemoveFile(temporary);
-        throw;
-    }
-    if (!::MoveFileExW(AsWide(temporary), AsWide(fileName),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = ::GetLastError();
-        RemoveFile(temporary);
-        throw EXMLDocError(u"Cannot write \"" + fileName + u"\": " + SystemErrorMessage(error));
+        SaveFileReplacing(fileName, bytes);
+    } catch (const EIniFileException& e) {
+        throw EXMLDocError(e.Message());
     }
 }
 

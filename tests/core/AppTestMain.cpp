@@ -4,8 +4,15 @@
 //
 // Roles (each writes what it saw to the result file named after the role):
 //   report RESULT                   "prev=1" or "prev=0": whether a previous instance runs
-//   send RESULT PAYLOAD             sends the payload file's bytes to the previous instance:
-//                                   "sent", or "refused:<message>", or "noprev"
+//   send RESULT PAYLOAD [TIMEOUT]   sends the payload file's bytes to the previous instance,
+//                                   waiting at most TIMEOUT ms when given: "sent", or
+//                                   "refused:<message>", or "noprev"
+//   listen RESULT EVENT             writes "prev=1" or "prev=0" and a line break, sets the event
+//                                   (an inherited handle), then handles messages, appending
+//                                   "received:<bytes>" and a line break for any data that
+//                                   reaches it, until killed (or 60 s pass)
+//   hang RESULT EVENT               writes "prev=..." as listen does, sets the event, then
+//                                   handles no message until killed (or 60 s pass)
 //   squat RESULT TARGET EVENT       rewrites the block of the program file TARGET to name its
 //                                   own monitor window, writes "squatting", sets the event
 //                                   (an inherited handle), then handles messages, appending
@@ -46,8 +53,10 @@ int Report(const std::wstring& result) {
     return 0;
 }
 
-int Send(const std::wstring& result, const std::wstring& payloadFile) {
+int Send(const std::wstring& result, const std::wstring& payloadFile, const std::wstring& timeout) {
     TQVXApplication& application = QVXApplication();
+    if (!timeout.empty())
+        application.SetSendDataTimeout(static_cast<std::uint32_t>(std::stoul(timeout)));
     if (!application.GetIsPrevRunning()) {
         WriteResult(result, "noprev");
         return static_cast<int>(kNoPrevious);
@@ -62,6 +71,40 @@ int Send(const std::wstring& result, const std::wstring& payloadFile) {
     }
     WriteResult(result, "sent");
     return static_cast<int>(kSent);
+}
+
+void SetInheritedEvent(const std::wstring& event) {
+    ::SetEvent(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::stoull(event))));
+}
+
+// Handles this thread's messages until killed, or until 60 s pass.
+void PumpMessages() {
+    const ULONGLONG deadline = ::GetTickCount64() + 60000;
+    while (::GetTickCount64() < deadline) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&msg);
+    }
+}
+
+int Listen(const std::wstring& result, const std::wstring& event, bool handleMessages) {
+    TQVXApplication& application = QVXApplication();
+    application.RegisterDataReceiver([&](TObject*, const void* data, std::int32_t size) {
+        WriteResult(result,
+                    "received:" +
+                        std::string(static_cast<const char*>(data),
+                                    data ? static_cast<std::size_t>(size) : 0) +
+                        "\n",
+                    true);
+    });
+    WriteResult(result, application.GetIsPrevRunning() ? "prev=1\n" : "prev=0\n");
+    SetInheritedEvent(event);
+    if (handleMessages)
+        PumpMessages();
+    else
+        ::Sleep(60000);
+    return 0;
 }
 
 int Squat(const std::wstring& result, const std::wstring& target, const std::wstring& event) {
@@ -89,14 +132,8 @@ int Squat(const std::wstring& result, const std::wstring& target, const std::wst
     const auto bytes = squatted.Encode();
     std::copy(bytes.begin(), bytes.end(), static_cast<std::uint8_t*>(view.Get()));
     WriteResult(result, "squatting\n");
-    ::SetEvent(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::stoull(event))));
-    const ULONGLONG deadline = ::GetTickCount64() + 60000;
-    while (::GetTickCount64() < deadline) {
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            ::DispatchMessageW(&msg);
-    }
+    SetInheritedEvent(event);
+    PumpMessages();
     return 0;
 }
 
@@ -106,8 +143,12 @@ int RunChildRole(const std::vector<std::wstring>& arguments) {
     const std::wstring role = arguments.size() > 0 ? arguments[0] : L"";
     if (role == L"report" && arguments.size() == 2)
         return Report(arguments[1]);
-    if (role == L"send" && arguments.size() == 3)
-        return Send(arguments[1], arguments[2]);
+    if (role == L"send" && (arguments.size() == 3 || arguments.size() == 4))
+        return Send(arguments[1], arguments[2], arguments.size() == 4 ? arguments[3] : L"");
+    if (role == L"listen" && arguments.size() == 3)
+        return Listen(arguments[1], arguments[2], true);
+    if (role == L"hang" && arguments.size() == 3)
+        return Listen(arguments[1], arguments[2], false);
     if (role == L"squat" && arguments.size() == 4)
         return Squat(arguments[1], arguments[2], arguments[3]);
     return 100;

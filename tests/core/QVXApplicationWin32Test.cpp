@@ -135,28 +135,113 @@ TEST(PrevInstance, DataReachesTheReceiversLastRegisteredFirst) {
     }
 }
 
-TEST(PrevInstance, ALaterStartRereadsABlockTheFirstHasNotWrittenYet) {
-    RecordingReceivers receivers({"only"});
-    const std::wstring program = qvxtest::ProgramPath();
-    const String name = PrevInstanceBlockName(FromWide(program.c_str(), program.size()));
-    const TKernelHandle block(
-        ::OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, AsWide(name)));
+// The block of this program, mapped for a test that looks at it or changes it; what it held
+// goes back when the test ends.
+class ProgramBlock {
+public:
+    ProgramBlock() {
+        const std::wstring program = qvxtest::ProgramPath();
+        const String name = PrevInstanceBlockName(FromWide(program.c_str(), program.size()));
+        m_block.Reset(::OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, AsWide(name)));
+        if (m_block.Valid())
+            m_view.Reset(::MapViewOfFile(m_block, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0,
+                                         TQVXPrevInstanceBlock::kSize));
+        if (m_view.Valid())
+            m_saved.assign(Bytes(), Bytes() + TQVXPrevInstanceBlock::kSize);
+    }
+    ProgramBlock(const ProgramBlock&) = delete;
+    ProgramBlock& operator=(const ProgramBlock&) = delete;
+    ~ProgramBlock() {
+        if (m_view.Valid())
+            std::copy(m_saved.begin(), m_saved.end(), Bytes());
+    }
+    bool Valid() const { return m_view.Valid(); }
+    std::uint8_t* Bytes() const { return static_cast<std::uint8_t*>(m_view.Get()); }
+    HWND Monitor() const {
+        return reinterpret_cast<HWND>(static_cast<std::intptr_t>(
+            static_cast<std::int32_t>(TQVXPrevInstanceBlock::Decode(Bytes()).MonitorWindow)));
+    }
+    void Zero() const { std::fill(Bytes(), Bytes() + TQVXPrevInstanceBlock::kSize, 0); }
+
+private:
+    TKernelHandle m_block;
+    TMappedView m_view;
+    std::vector<std::uint8_t> m_saved;
+};
+
+// A block that names no live receiving window of this program (zeroed, as a writer that died
+// half-way leaves it; or naming a window of another kind) is taken over: the start becomes the
+// first instance, and gives the block back when it ends.
+TEST(PrevInstance, ABlockNamingNoReceiverIsTakenOver) {
+    ProgramBlock block;
     ASSERT_TRUE(block.Valid());
-    const TMappedView view(
-        ::MapViewOfFile(block, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, TQVXPrevInstanceBlock::kSize));
-    ASSERT_TRUE(view.Valid());
-    auto* bytes = static_cast<std::uint8_t*>(view.Get());
-    const std::vector<std::uint8_t> written(bytes, bytes + TQVXPrevInstanceBlock::kSize);
-    // As the block looks between its creation and the first instance's write.
-    std::fill(bytes, bytes + TQVXPrevInstanceBlock::kSize, std::uint8_t{0});
+    ASSERT_EQ(block.Monitor(), QVXApplication().GetMonitorWindow());
+    TWindowHandle other(::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                          nullptr, nullptr));
+    ASSERT_TRUE(other.Valid());
+    const struct {
+        const char* what;
+        HWND named;
+    } rows[] = {{"zeroed", nullptr}, {"a window of another kind", other.Get()}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        block.Zero();
+        TQVXPrevInstanceBlock written;
+        written.MonitorWindow =
+            static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(row.named));
+        written.AppWindow = written.MonitorWindow;
+        const auto bytes = written.Encode();
+        std::copy(bytes.begin(), bytes.end(), block.Bytes());
+        {
+            TQVXApplication later;
+            EXPECT_FALSE(later.GetIsPrevRunning());
+            ASSERT_NE(later.GetMonitorWindow(), nullptr);
+            EXPECT_EQ(block.Monitor(), later.GetMonitorWindow());
+            // Yet a later object finds it as the first.
+            TQVXApplication third;
+            EXPECT_TRUE(third.GetIsPrevRunning());
+            EXPECT_EQ(third.GetPreviouseAppWin(), later.GetMonitorWindow());
+        }
+        EXPECT_EQ(block.Monitor(), nullptr) << "the block was not given back";
+    }
+}
+
+TEST(PrevInstance, ACloseRequestFromOutsideIsIgnored) {
+    RecordingReceivers receivers({"only"});
+    const HWND monitor = QVXApplication().GetMonitorWindow();
+    ::SendMessageW(monitor, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(::IsWindow(monitor));
     TQVXApplication later;
-    std::copy(written.begin(), written.end(), bytes);
-    EXPECT_TRUE(later.GetIsPrevRunning());
-    EXPECT_EQ(later.GetPreviouseAppWin(), nullptr);
-    later.SendDataToPrevApp("late", 4);
+    later.SendDataToPrevApp("still here", 10);
     ASSERT_EQ(receivers.Deliveries.size(), 1u);
-    EXPECT_EQ(receivers.Deliveries[0].Bytes, "late");
-    EXPECT_EQ(later.GetPreviouseAppWin(), QVXApplication().GetMonitorWindow());
+    EXPECT_EQ(receivers.Deliveries[0].Bytes, "still here");
+}
+
+TEST(PrevInstance, TheLargestPayloadIsSentALargerOneRefused) {
+    RecordingReceivers receivers({"only"});
+    TQVXApplication later;
+    const std::string largest = Payload(TQVXApplication::kMaxSendDataSize);
+    later.SendDataToPrevApp(largest.data(), TQVXApplication::kMaxSendDataSize);
+    ASSERT_EQ(receivers.Deliveries.size(), 1u);
+    EXPECT_TRUE(receivers.Deliveries[0].Bytes == largest);
+    receivers.Deliveries.clear();
+    const std::string larger = Payload(TQVXApplication::kMaxSendDataSize + 1);
+    try {
+        later.SendDataToPrevApp(larger.data(), TQVXApplication::kMaxSendDataSize + 1);
+        ADD_FAILURE() << "a payload above the maximum was sent";
+    } catch (const EInvalidOperation& e) {
+        EXPECT_NE(ToUtf8(e.Message()).find("too large"), std::string::npos);
+    }
+    EXPECT_TRUE(receivers.Deliveries.empty());
+}
+
+TEST(PrevInstance, TheSendWaitIsASetting) {
+    TQVXApplication later;
+    EXPECT_EQ(later.GetSendDataTimeout(), 5000u);
+    later.SetSendDataTimeout(250);
+    EXPECT_EQ(later.GetSendDataTimeout(), 250u);
+    later.SetSendDataTimeout(0); // no wait at all would fail every send
+    EXPECT_EQ(later.GetSendDataTimeout(), 1u);
 }
 
 TEST(PrevInstance, BadDataIsRefusedBeforeSending) {
@@ -270,7 +355,8 @@ TEST(PrevInstanceProcesses, TheSameFileNameElsewhereIsAnotherProgram) {
 
 TEST(PrevInstanceProcesses, AWindowOfAnotherProgramGetsNoData) {
     // Program A and a squatter B share A's file name in other folders. B rewrites A's block
-    // to name B's window; A's second start must find the block and still refuse to send.
+    // to name B's window; A's start must not take it for a previous instance of A: it takes
+    // the block over and sends nothing anywhere.
     qvxtest::ScratchFolder folder;
     const std::filesystem::path programA = CopyOfProgram(folder, "a");
     const std::filesystem::path programB = CopyOfProgram(folder, "b");
@@ -290,12 +376,157 @@ TEST(PrevInstanceProcesses, AWindowOfAnotherProgramGetsNoData) {
     ChildProcess sender(Wide(programA), {L"send", Wide(folder.Path() / "sender.txt"),
                                          Wide(folder.Path() / "payload.bin")});
     ASSERT_TRUE(sender.WaitForExit(kChildBound));
-    const std::string said = folder.ReadBytes("sender.txt");
-    EXPECT_EQ(sender.ExitCode(), qvxtest::kRefused) << said;
-    EXPECT_TRUE(said.rfind("refused:", 0) == 0) << said;
-    EXPECT_NE(said.find("another program"), std::string::npos) << said;
+    EXPECT_EQ(sender.ExitCode(), qvxtest::kNoPrevious);
+    EXPECT_EQ(folder.ReadBytes("sender.txt"), "noprev");
     squatter.Kill();
     EXPECT_EQ(folder.ReadBytes("squatter.txt"), "squatting\n");
+}
+
+namespace {
+
+// A copy of the program started with a role that reports and then stays ("listen" or "hang"),
+// waited for until it has set its event.
+class StayingChild {
+public:
+    StayingChild(const std::filesystem::path& program, const wchar_t* role,
+                 const std::filesystem::path& result)
+        : m_ready(::CreateEventW(&m_inheritable, TRUE, FALSE, nullptr)),
+          m_child(Wide(program),
+                  {role, Wide(result),
+                   std::to_wstring(reinterpret_cast<std::uintptr_t>(m_ready.Get()))},
+                  true) {}
+    // Whether the child reported and stays.
+    bool Ready() {
+        return m_child.Started() && m_child.WaitFor(m_ready, kChildBound) &&
+               ::WaitForSingleObject(m_ready, 0) == WAIT_OBJECT_0;
+    }
+    ChildProcess& Process() { return m_child; }
+
+private:
+    SECURITY_ATTRIBUTES m_inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    TKernelHandle m_ready;
+    ChildProcess m_child;
+};
+
+// Starts program with the send role and waits for it; what it wrote.
+std::string SendFrom(const std::filesystem::path& program, const qvxtest::ScratchFolder& folder,
+                     const std::string& payload, const wchar_t* timeout = nullptr) {
+    folder.WriteBytes("payload.bin", payload);
+    std::vector<std::wstring> arguments{L"send", Wide(folder.Path() / "sender.txt"),
+                                        Wide(folder.Path() / "payload.bin")};
+    if (timeout)
+        arguments.push_back(timeout);
+    ChildProcess sender(Wide(program), arguments);
+    if (!sender.WaitForExit(kChildBound))
+        return "the sender did not end";
+    return folder.ReadBytes("sender.txt");
+}
+
+// The monitor window the block of program names, read as any other program can.
+HWND BlockMonitor(const std::filesystem::path& program) {
+    const std::wstring path = Wide(program);
+    const String name = PrevInstanceBlockName(FromWide(path.c_str(), path.size()));
+    const TKernelHandle block(::OpenFileMappingW(FILE_MAP_READ, FALSE, AsWide(name)));
+    const TMappedView view(
+        block.Valid() ? ::MapViewOfFile(block, FILE_MAP_READ, 0, 0, TQVXPrevInstanceBlock::kSize)
+                      : nullptr);
+    if (!view.Valid())
+        return nullptr;
+    const auto written =
+        TQVXPrevInstanceBlock::Decode(static_cast<const std::uint8_t*>(view.Get()));
+    return reinterpret_cast<HWND>(
+        static_cast<std::intptr_t>(static_cast<std::int32_t>(written.MonitorWindow)));
+}
+
+} // namespace
+
+// Another program made the block first, naming its own window: the program's first start still
+// becomes the first instance, and a second start's data reaches it, not the squatter.
+TEST(PrevInstanceProcesses, ASquattedBlockIsTakenOver) {
+    qvxtest::ScratchFolder folder;
+    const std::filesystem::path programA = CopyOfProgram(folder, "a");
+    const std::filesystem::path programB = CopyOfProgram(folder, "b");
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    const TKernelHandle squatted(::CreateEventW(&inheritable, TRUE, FALSE, nullptr));
+    ChildProcess squatter(Wide(programB),
+                          {L"squat", Wide(folder.Path() / "squatter.txt"), Wide(programA),
+                           std::to_wstring(reinterpret_cast<std::uintptr_t>(squatted.Get()))},
+                          true);
+    ASSERT_TRUE(squatter.WaitFor(squatted, kChildBound));
+    ASSERT_EQ(::WaitForSingleObject(squatted, 0), WAIT_OBJECT_0);
+
+    StayingChild first(programA, L"listen", folder.Path() / "first.txt");
+    ASSERT_TRUE(first.Ready());
+    EXPECT_EQ(folder.ReadBytes("first.txt"), "prev=0\n");
+    EXPECT_EQ(SendFrom(programA, folder, "for the first"), "sent");
+    EXPECT_EQ(folder.ReadBytes("first.txt"), "prev=0\nreceived:for the first\n");
+    EXPECT_EQ(folder.ReadBytes("squatter.txt"), "squatting\n");
+}
+
+// The first instance dies while a later one keeps the block open: the next start takes the
+// stale block over and receives the data after it.
+TEST(PrevInstanceProcesses, AStaleBlockIsTakenOver) {
+    qvxtest::ScratchFolder folder;
+    const std::filesystem::path program = CopyOfProgram(folder, "a");
+    StayingChild first(program, L"listen", folder.Path() / "first.txt");
+    ASSERT_TRUE(first.Ready());
+    StayingChild second(program, L"listen", folder.Path() / "second.txt");
+    ASSERT_TRUE(second.Ready());
+    EXPECT_EQ(folder.ReadBytes("second.txt"), "prev=1\n");
+    first.Process().Kill(); // no clean-up: the block still names its dead window
+    ASSERT_NE(BlockMonitor(program), nullptr);
+
+    StayingChild third(program, L"listen", folder.Path() / "third.txt");
+    ASSERT_TRUE(third.Ready());
+    EXPECT_EQ(folder.ReadBytes("third.txt"), "prev=0\n");
+    EXPECT_EQ(SendFrom(program, folder, "after the first died"), "sent");
+    EXPECT_EQ(folder.ReadBytes("third.txt"), "prev=0\nreceived:after the first died\n");
+    EXPECT_EQ(folder.ReadBytes("second.txt"), "prev=1\n");
+}
+
+// This test program is another program to the copy: its close request changes nothing.
+TEST(PrevInstanceProcesses, ACloseRequestFromAnotherProgramLeavesTheChannel) {
+    qvxtest::ScratchFolder folder;
+    const std::filesystem::path program = CopyOfProgram(folder, "a");
+    StayingChild first(program, L"listen", folder.Path() / "first.txt");
+    ASSERT_TRUE(first.Ready());
+    const HWND monitor = BlockMonitor(program);
+    ASSERT_NE(monitor, nullptr);
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(
+        ::SendMessageTimeoutW(monitor, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, kChildBound, &answer));
+    EXPECT_TRUE(::IsWindow(monitor));
+    EXPECT_EQ(SendFrom(program, folder, "after the close request"), "sent");
+    EXPECT_EQ(folder.ReadBytes("first.txt"), "prev=0\nreceived:after the close request\n");
+}
+
+// A first instance that handles no messages: the sender gives up after its wait with the
+// error, instead of waiting without end.
+TEST(PrevInstanceProcesses, AnUnresponsiveFirstInstanceEndsTheWait) {
+    qvxtest::ScratchFolder folder;
+    const std::filesystem::path program = CopyOfProgram(folder, "a");
+    StayingChild first(program, L"hang", folder.Path() / "first.txt");
+    ASSERT_TRUE(first.Ready());
+    EXPECT_EQ(folder.ReadBytes("first.txt"), "prev=0\n");
+    const std::string said = SendFrom(program, folder, "nobody listens", L"300");
+    EXPECT_EQ(said, "refused:The previous app instance did not take the data within 300 ms.");
+}
+
+// Between real processes the largest payload arrives whole; a larger one is refused before
+// anything is sent.
+TEST(PrevInstanceProcesses, TheLargestPayloadArrivesALargerOneIsRefused) {
+    qvxtest::ScratchFolder folder;
+    RecordingReceivers receivers({"only"});
+    const std::string largest = Payload(TQVXApplication::kMaxSendDataSize);
+    EXPECT_EQ(SendFrom(qvxtest::ProgramPath(), folder, largest), "sent");
+    ASSERT_EQ(receivers.Deliveries.size(), 1u);
+    EXPECT_TRUE(receivers.Deliveries[0].Bytes == largest);
+    receivers.Deliveries.clear();
+    const std::string said =
+        SendFrom(qvxtest::ProgramPath(), folder, Payload(TQVXApplication::kMaxSendDataSize + 1));
+    EXPECT_TRUE(said.rfind("refused:The data for the previous app instance is too large", 0) == 0)
+        << said;
+    EXPECT_TRUE(receivers.Deliveries.empty());
 }
 
 // --- application timers ----------------------------------------------------------------------

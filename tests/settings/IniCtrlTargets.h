@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qvxtest {
 
@@ -60,11 +61,11 @@ public:
         m_ctrl->Save();
         switch (m_target) {
         case qvx::itIniFile: {
-            wchar_t buffer[4096];
+            std::vector<wchar_t> buffer(65536);
             const DWORD length = ::GetPrivateProfileStringW(
-                qvx::AsWide(section), qvx::AsWide(ident), L"\x01missing", buffer, 4096,
-                qvx::AsWide(m_folder.File("settings.ini")));
-            const qvx::String text = qvx::FromWide(buffer, length);
+                qvx::AsWide(section), qvx::AsWide(ident), L"\x01missing", buffer.data(),
+                static_cast<DWORD>(buffer.size()), qvx::AsWide(m_folder.File("settings.ini")));
+            const qvx::String text = qvx::FromWide(buffer.data(), length);
             return text == u"\x01missing" ? std::nullopt : std::optional<qvx::String>(text);
         }
         case qvx::itMemIniFile:

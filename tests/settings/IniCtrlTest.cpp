@@ -223,6 +223,57 @@ TEST_P(IniCtrlTargets, TypedValuesRoundTrip) {
     EXPECT_THROW(ctrl.ReadColor(u"Values", u"Word", 0), EConvertError);
 }
 
+// Texts that storage is prone to change (blanks and quotes at the ends, INI punctuation, line
+// breaks, Unicode, length): each comes back exactly, and is stored as it is, as read without
+// the component. Line breaks only the registry and XML can hold; the INI forms refuse them.
+TEST_P(IniCtrlTargets, TextsComeBackExactly) {
+    const bool holdsLineBreaks = GetParam() == itRegistry || GetParam() == itXml;
+    struct Case {
+        const char* what;
+        String value;
+        bool lineBreak;
+    };
+    const Case cases[] = {
+        {"blanks at both ends", u"  padded  ", false},
+        {"one blank", u" ", false},
+        {"tabs at the ends", u"\ttab\t", false},
+        {"double quotes around", u"\"quoted\"", false},
+        {"single quotes around", u"'single'", false},
+        {"a lone double quote", u"\"", false},
+        {"a quote at the end only", u"end'", false},
+        {"quotes and blanks", u" \" x \" ", false},
+        {"equals signs", u"=a=b=", false},
+        {"semicolons", u";not a remark; x", false},
+        {"brackets", u"[not a section]", false},
+        {"Unicode", u"Ωmega 😀 ü", false},
+        {"long", String(20000, u'x'), false},
+        {"empty", u"", false},
+        {"line feed", u"two\nlines", true},
+        {"blank and line feed at the end", u"text \n", true},
+    };
+    IniCtrlOnTarget on(GetParam());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const String ident = u"K" + IntToStr(static_cast<std::int64_t>(i));
+        if (cases[i].lineBreak && !holdsLineBreaks)
+            EXPECT_THROW(on.Ctrl().WriteString(u"Texts", ident, cases[i].value), EIniFileException)
+                << cases[i].what;
+        else
+            on.Ctrl().WriteString(u"Texts", ident, cases[i].value);
+    }
+    on.Reopen();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const String ident = u"K" + IntToStr(static_cast<std::int64_t>(i));
+        if (cases[i].lineBreak && !holdsLineBreaks) {
+            EXPECT_EQ(on.Ctrl().ReadString(u"Texts", ident, u"dflt"), u"dflt");
+            EXPECT_EQ(on.Stored(u"Texts", ident), std::nullopt);
+            continue;
+        }
+        EXPECT_EQ(on.Ctrl().ReadString(u"Texts", ident, u"dflt"), cases[i].value);
+        EXPECT_EQ(on.Stored(u"Texts", ident), cases[i].value);
+    }
+}
+
 TEST_P(IniCtrlTargets, ListsAndObjectsRoundTrip) {
     IniCtrlOnTarget on(GetParam());
     on.Ctrl().WriteStrings(u"List", u"Item", ListOf({u"one", u"two words", u"Ω three"}));
@@ -613,6 +664,36 @@ TEST(IniCtrl, ADateWrittenWithDotsReadsWithSlashes) {
     on.Ctrl().WriteString(u"S", u"Dash", u"24-12-2023 10:11:12");
     EXPECT_EQ(on.Ctrl().ReadDateTime(u"S", u"Dash", 0),
               EncodeDate(2023, 12, 24) + EncodeTime(10, 11, 12, 0));
+}
+
+// A save of the targets that write on Save, cut off half-way, leaves the old file: the old
+// values read back after loading again.
+TEST(IniCtrl, ASaveCutOffHalfWayLeavesTheOldFile) {
+    for (const TQVXIniTarget target : {itMemIniFile, itXml}) {
+        SCOPED_TRACE(TargetName(target));
+        IniCtrlOnTarget on(target);
+        const std::string file = target == itXml ? "settings.xml" : "settings.ini";
+        for (int i = 0; i < 20; ++i)
+            on.Ctrl().WriteString(u"S", u"K" + IntToStr(i), u"old " + IntToStr(i));
+        on.Ctrl().Save();
+        const std::string oldBytes = on.Folder().ReadBytes(file);
+        for (int i = 0; i < 20; ++i)
+            on.Ctrl().WriteString(u"S", u"K" + IntToStr(i), String(8000, u'n'));
+        int cuts = 0;
+        const TSaveWriteHook previous = SetSaveWriteHook([&](std::int64_t written) {
+            if (written >= 65536) {
+                ++cuts;
+                throw EIniFileException(u"The disk is full");
+            }
+        });
+        EXPECT_THROW(on.Ctrl().Save(), Exception);
+        SetSaveWriteHook(previous);
+        EXPECT_EQ(cuts, 1);
+        EXPECT_EQ(on.Folder().ReadBytes(file), oldBytes);
+        on.Ctrl().Load();
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ(on.Ctrl().ReadString(u"S", u"K" + IntToStr(i), u""), u"old " + IntToStr(i));
+    }
 }
 
 TEST(IniCtrl, MemoryAndXmlTargetsWriteOnSave) {

@@ -9,7 +9,15 @@
 #include "FormatSettingsScope.h"
 #include "ScratchFolder.h"
 
+#include <filesystem>
 #include <vector>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace qvx;
 using qvxtest::ScratchFolder;
@@ -45,7 +53,103 @@ void Load(TQVXMemIniFile& ini, const std::string& bytes) {
     ini.LoadFromStream(stream);
 }
 
+// Puts a save hook in place for one test and the one before back afterwards.
+class SaveHookScope {
+public:
+    explicit SaveHookScope(TSaveWriteHook hook) : m_previous(SetSaveWriteHook(std::move(hook))) {}
+    SaveHookScope(const SaveHookScope&) = delete;
+    SaveHookScope& operator=(const SaveHookScope&) = delete;
+    ~SaveHookScope() { SetSaveWriteHook(std::move(m_previous)); }
+
+private:
+    TSaveWriteHook m_previous;
+};
+
+constexpr int kCutValues = 20;
+constexpr std::int64_t kCutLimit = 65536;
+
+String OldValue(int i) {
+    return u"old value " + IntToStr(i);
+}
+
+// A file of kCutValues values, and a memory INI on it whose new content is far larger than
+// kCutLimit.
+std::string PrepareCutFile(const ScratchFolder& folder, TMemIniFile& ini) {
+    for (int i = 0; i < kCutValues; ++i)
+        ini.WriteString(u"S", u"K" + IntToStr(i), OldValue(i));
+    ini.UpdateFile();
+    const std::string oldBytes = folder.ReadBytes("cut.ini");
+    for (int i = 0; i < kCutValues; ++i)
+        ini.WriteString(u"S", u"K" + IntToStr(i), String(8000, u'n'));
+    return oldBytes;
+}
+
+void ExpectOldValues(const ScratchFolder& folder, const std::string& oldBytes) {
+    EXPECT_EQ(folder.ReadBytes("cut.ini"), oldBytes);
+    TMemIniFile reread(folder.File("cut.ini"));
+    for (int i = 0; i < kCutValues; ++i)
+        EXPECT_EQ(reread.ReadString(u"S", u"K" + IntToStr(i), u"lost"), OldValue(i));
+    // The temporary file went with the failed save.
+    const auto entries = std::distance(std::filesystem::directory_iterator(folder.Path()),
+                                       std::filesystem::directory_iterator());
+    EXPECT_EQ(entries, 1);
+}
+
 } // namespace
+
+TEST(MemIniFile, ASaveCutOffHalfWayLeavesTheOldFile) {
+    ScratchFolder folder;
+    TMemIniFile ini(folder.File("cut.ini"));
+    const std::string oldBytes = PrepareCutFile(folder, ini);
+    std::int64_t cutAt = -1;
+    {
+        // Plays a disk that takes no more than kCutLimit bytes.
+        SaveHookScope cut([&](std::int64_t written) {
+            if (written >= kCutLimit) {
+                cutAt = written;
+                throw EIniFileException(u"The disk is full");
+            }
+        });
+        EXPECT_THROW(ini.UpdateFile(), EIniFileException);
+    }
+    EXPECT_GE(cutAt, kCutLimit); // cut after some pieces went out, not before the first
+    ExpectOldValues(folder, oldBytes);
+
+    // Without the cut the same save goes through whole.
+    ini.UpdateFile();
+    TMemIniFile reread(folder.File("cut.ini"));
+    EXPECT_EQ(reread.ReadString(u"S", u"K19", u""), String(8000, u'n'));
+}
+
+#ifndef _WIN32
+// The same cut made by the system: a child process with a file-size limit saves.
+TEST(MemIniFile, ASaveOverAFileSizeLimitLeavesTheOldFile) {
+    ScratchFolder folder;
+    TMemIniFile ini(folder.File("cut.ini"));
+    const std::string oldBytes = PrepareCutFile(folder, ini);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN); // a write over the limit fails with EFBIG instead
+        const rlimit limit{static_cast<rlim_t>(kCutLimit), static_cast<rlim_t>(kCutLimit)};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(3);
+        try {
+            ini.UpdateFile();
+            ::_exit(1);
+        } catch (const EIniFileException&) {
+            ::_exit(0);
+        } catch (...) {
+            ::_exit(2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0); // the save failed, with the INI error
+    ExpectOldValues(folder, oldBytes);
+}
+#endif
 
 TEST(MemIniFile, ValuesSectionsAndTheFileForm) {
     TMemIniFile ini(u"");

@@ -7,6 +7,7 @@
 #include "RegistryTestKey.h"
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 using namespace qvx;
@@ -19,6 +20,78 @@ std::vector<String> Lines(const TStringList& list) {
     for (int i = 0; i < list.Count(); ++i)
         lines.push_back(list[i]);
     return lines;
+}
+
+// Every key and value below path, read with the system's functions only: "key" lines and
+// "key|name|type|bytes" lines, in enumeration order.
+void Snapshot(HKEY parent, const String& path, const String& prefix, std::vector<String>& lines) {
+    TRegKeyHandle key;
+    if (::RegOpenKeyExW(parent, AsWide(path), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
+        return;
+    lines.push_back(prefix);
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];
+        DWORD nameLength = 256;
+        BYTE data[1024];
+        DWORD size = sizeof data;
+        DWORD type = 0;
+        if (::RegEnumValueW(key, index, name, &nameLength, nullptr, &type, data, &size) !=
+            ERROR_SUCCESS)
+            break;
+        String bytes;
+        for (DWORD i = 0; i < size; ++i)
+            bytes += IntToStr(data[i]) + u",";
+        lines.push_back(prefix + u"|" + FromWide(name, nameLength) + u"|" + IntToStr(type) + u"|" +
+                        bytes);
+    }
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];
+        DWORD nameLength = 256;
+        if (::RegEnumKeyExW(key, index, name, &nameLength, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        const String child = FromWide(name, nameLength);
+        Snapshot(key, child, prefix + u"\\" + child, lines);
+    }
+}
+
+std::vector<String> Snapshot(const String& path) {
+    std::vector<String> lines;
+    Snapshot(HKEY_CURRENT_USER, path, String(), lines);
+    return lines;
+}
+
+// The key holds a value of its own, a section S with values and a subsection, and nothing
+// else: what a read-only object must leave exactly so.
+void FillReadOnlyFixture(const RegistryTestKey& test) {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(test.Path(), true));
+    reg.WriteString(u"Top", u"top");
+    ASSERT_TRUE(reg.OpenKey(u"S", true));
+    reg.WriteString(u"K", u"v");
+    reg.WriteInteger(u"I", 7);
+    ASSERT_TRUE(reg.CreateKey(u"Sub"));
+}
+
+struct RefusedWrite {
+    const char* what;
+    std::function<void()> write;
+};
+
+void ExpectAllRefused(const RegistryTestKey& test, const std::vector<RefusedWrite>& writes) {
+    const std::vector<String> before = Snapshot(test.Path());
+    ASSERT_EQ(before.size(), 6u); // the key, Top, S, its two values and Sub: filled as meant
+    for (const RefusedWrite& write : writes) {
+        SCOPED_TRACE(write.what);
+        try {
+            write.write();
+            ADD_FAILURE() << "the write was not refused";
+        } catch (const ERegistryException& e) {
+            EXPECT_NE(ToUtf8(e.Message()).find("read-only"), std::string::npos)
+                << ToUtf8(e.Message());
+        }
+        EXPECT_EQ(Snapshot(test.Path()), before);
+    }
 }
 
 } // namespace
@@ -89,6 +162,119 @@ TEST(Registry, ReadOnlyOpeningCreatesNothing) {
     ASSERT_TRUE(reader.OpenKeyReadOnly(test.Path()));
     EXPECT_EQ(reader.ReadString(u"V"), u"x");
     EXPECT_THROW(reader.WriteString(u"V", u"y"), ERegistryException);
+}
+
+// The system weighs the rights of the key being changed, not those of the read-only handle
+// above it: deleting or creating a subkey through a read-only handle goes through unless the
+// object refuses first.
+TEST(Registry, ReadOnlyObjectsRefuseEveryWriteAndChangeNothing) {
+    RegistryTestKey test;
+    FillReadOnlyFixture(test);
+
+    TQVXRegIniFile ini(HKEY_CURRENT_USER, true, test.Path(), String());
+    ASSERT_NE(ini.GetCurrentKey(), nullptr);
+    EXPECT_TRUE(ini.IsReadOnly());
+    TRegistry& reg = ini;
+    ExpectAllRefused(
+        test, {
+                  {"WriteString to a new section", [&] { ini.WriteString(u"S2", u"K", u"x"); }},
+                  {"WriteString", [&] { ini.WriteString(u"S", u"K", u"x"); }},
+                  {"WriteInteger", [&] { ini.WriteInteger(u"S", u"I", 8); }},
+                  {"WriteBool", [&] { ini.WriteBool(u"S", u"B", true); }},
+                  {"EraseSection", [&] { ini.EraseSection(u"S"); }},
+                  {"EraseSection of the key's own values", [&] { ini.EraseSection(u""); }},
+                  {"DeleteKey", [&] { ini.DeleteKey(u"S", u"K"); }},
+                  {"registry WriteString", [&] { reg.WriteString(u"Top", u"x"); }},
+                  {"registry WriteExpandString", [&] { reg.WriteExpandString(u"E", u"x"); }},
+                  {"registry WriteInteger", [&] { reg.WriteInteger(u"Top", 1); }},
+                  {"registry WriteFloat", [&] { reg.WriteFloat(u"F", 1.5); }},
+                  {"registry WriteBinaryData", [&] { reg.WriteBinaryData(u"Bin", "x"); }},
+                  {"registry DeleteValue", [&] { reg.DeleteValue(u"Top"); }},
+                  {"registry CreateKey", [&] { reg.CreateKey(u"S3"); }},
+                  {"registry DeleteKey", [&] { reg.DeleteKey(u"S"); }},
+                  {"registry DeleteKey from the root",
+                   [&] { reg.DeleteKey(u"\\" + test.Path() + u"\\S"); }},
+              });
+    // Opening may not create either: the key is missing afterwards, and the open one stays.
+    EXPECT_FALSE(reg.OpenKey(u"S4", true));
+    EXPECT_FALSE(RegistryTestKey::KeyExists(test.Path() + u"\\S4"));
+    EXPECT_EQ(ini.ReadString(u"S", u"K", u""), u"v");
+
+    TRegistryIniFile adapter(HKEY_CURRENT_USER, test.Path(), true);
+    ExpectAllRefused(
+        test,
+        {
+            {"adapter WriteString to a new section",
+             [&] { adapter.WriteString(u"S2", u"K", u"x"); }},
+            {"adapter WriteString", [&] { adapter.WriteString(u"S", u"K", u"x"); }},
+            {"adapter WriteInteger", [&] { adapter.WriteInteger(u"S", u"I", 8); }},
+            {"adapter WriteBool", [&] { adapter.WriteBool(u"S", u"B", true); }},
+            {"adapter WriteFloat", [&] { adapter.WriteFloat(u"S", u"F", 1.5); }},
+            {"adapter EraseSection", [&] { adapter.EraseSection(u"S"); }},
+            {"adapter EraseSection of the key's own values", [&] { adapter.EraseSection(u""); }},
+            {"adapter DeleteKey", [&] { adapter.DeleteKey(u"S", u"K"); }},
+            {"adapter registry DeleteKey", [&] { adapter.RegIniFile().DeleteKey(u"S"); }},
+        });
+    EXPECT_EQ(adapter.ReadInteger(u"S", u"I", 0), 7);
+
+    // A read-only object on a key that does not exist refuses the same way, creating nothing.
+    TQVXRegIniFile missing(HKEY_CURRENT_USER, true, test.Path() + u"\\Missing", String());
+    EXPECT_THROW(missing.WriteString(u"S", u"K", u"x"), ERegistryException);
+    EXPECT_THROW(missing.EraseSection(u"S"), ERegistryException);
+    EXPECT_FALSE(RegistryTestKey::KeyExists(test.Path() + u"\\Missing"));
+}
+
+// A value with no text form (binary, multi-string, 64-bit number, a DWORD of the wrong size)
+// reads as absent; the section's other values still read.
+TEST(Registry, ValuesWithoutATextFormReadAsAbsent) {
+    RegistryTestKey test;
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(test.Path() + u"\\S", true));
+        reg.WriteString(u"A", u"text");
+        reg.WriteBinaryData(u"Bin", std::string("\0\1\2", 3));
+        reg.WriteInteger(u"N", 5);
+        const std::uint64_t wide = 1;
+        ASSERT_EQ(::RegSetValueExW(reg.GetCurrentKey(), L"Q", 0, REG_QWORD,
+                                   reinterpret_cast<const BYTE*>(&wide), sizeof wide),
+                  ERROR_SUCCESS);
+        const wchar_t multi[] = L"a\0b\0";
+        ASSERT_EQ(::RegSetValueExW(reg.GetCurrentKey(), L"M", 0, REG_MULTI_SZ,
+                                   reinterpret_cast<const BYTE*>(multi), sizeof multi),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(::RegSetValueExW(reg.GetCurrentKey(), L"D", 0, REG_DWORD,
+                                   reinterpret_cast<const BYTE*>("\1\2"), 2),
+                  ERROR_SUCCESS);
+        reg.WriteString(u"Z", u"last");
+    }
+    const std::vector<String> readable{u"A=text", u"N=5", u"Z=last"};
+    TRegIniFile ini(test.Path());
+    TRegistryIniFile adapter(HKEY_CURRENT_USER, test.Path(), true);
+    TStringList list;
+    ini.ReadSectionValues(u"S", list);
+    list.Sort();
+    EXPECT_EQ(Lines(list), readable);
+    adapter.ReadSectionValues(u"S", list);
+    list.Sort();
+    EXPECT_EQ(Lines(list), readable);
+    for (const char16_t* name : {u"Bin", u"Q", u"M", u"D"}) {
+        SCOPED_TRACE(ToUtf8(name));
+        EXPECT_EQ(ini.ReadString(u"S", name, u"dflt"), u"dflt");
+        EXPECT_EQ(adapter.ReadString(u"S", name, u"dflt"), u"dflt");
+    }
+    // The names are all there.
+    adapter.ReadSection(u"S", list);
+    EXPECT_EQ(list.Count(), 7);
+
+    // Through the settings component, which reads with the registry INI object.
+    TQVXIniCtrl ctrl(nullptr);
+    ctrl.SetRegPath(test.Path());
+    ctrl.ReadSectionValues(u"S", list);
+    list.Sort();
+    EXPECT_EQ(Lines(list), readable);
+    ctrl.ReadColorList(u"S", list);
+    list.Sort();
+    EXPECT_EQ(Lines(list), readable);
 }
 
 TEST(Registry, RegIniFileSectionsAreSubkeysOfStrings) {
@@ -184,7 +370,7 @@ TEST(Registry, AdapterStoresIntegersAsDwords) {
     ASSERT_TRUE(raw.OpenKey(test.Path() + u"\\S", false));
     raw.WriteFloat(u"Binary", -0.25);
     EXPECT_EQ(ini.ReadFloat(u"S", u"Binary", 0), -0.25);
-    EXPECT_THROW(ini.ReadString(u"S", u"Binary", u""), ERegistryException);
+    EXPECT_EQ(ini.ReadString(u"S", u"Binary", u"none"), u"none"); // no text form
     TStringList list;
     ini.ReadSection(u"S", list);
     list.Sort();
