@@ -215,8 +215,9 @@ std::vector<TQVXHTMLPlacement> QVXHTMLPlaceAll(const TQVXHTMLData& data, std::in
 TQVXHTMLItem* QVXHTMLItemAt(const TQVXHTMLData& data, TPoint point, TPoint srcPoint, TRect r) {
     if (r.Left == r.Right)
         r = data.GetRect();
-    const std::int64_t px = static_cast<std::int64_t>(point.X) + srcPoint.X;
-    const std::int64_t py = static_cast<std::int64_t>(point.Y) + srcPoint.Y;
+    // Back from the target to content coordinates, as painting went the other way.
+    const std::int64_t px = static_cast<std::int64_t>(point.X) - r.Left + srcPoint.X;
+    const std::int64_t py = static_cast<std::int64_t>(point.Y) - r.Top + srcPoint.Y;
     if (py < INT32_MIN || py > INT32_MAX)
         return nullptr;
     // The painter's area: the rectangle counts its right edge in.

@@ -114,8 +114,10 @@ std::int32_t QVXHTMLLineX(const TQVXHTMLBreakItem& line, std::int32_t areaWidth,
                           std::int32_t previousLineWidth, std::int32_t x);
 
 // The item under point, shown with the scroll offset srcPoint in the rectangle r (the data's
-// last painted rectangle when r has no width, Left = Right), or null. The point is relative to
-// the rectangle's top-left corner plus the offset. It hit-tests what painting draws: the
+// last painted rectangle when r has no width, Left = Right), or null. The point is in the
+// coordinates r is given in (a control's client area, say): painting puts the content's
+// srcPoint at r's top-left corner, and the hit test goes back the same way. It hit-tests what
+// painting draws: the
 // placements of a placer over r's width (right edge counted in, as painting does), on the line
 // whose rows hold the point; a placement is hit when the point lies in its rectangle, edges
 // included; the first hit wins. List marks are not hit.

@@ -396,6 +396,11 @@ TEST_F(HTMLFaults10, EveryPlacedItemIsFoundAtTheMiddleOfItsPlacement) {
                 // Scrolled, the same point of the content.
                 EXPECT_EQ(QVXHTMLItemAt(Data(), {middle.X - 3, middle.Y - 5}, {3, 5}, area), hit)
                     << U8(text);
+                // Painted into a rectangle elsewhere: the point moves with it.
+                const TRect moved{100, 60, 100 + width - 1, 560};
+                EXPECT_EQ(QVXHTMLItemAt(Data(), {middle.X + 100, middle.Y + 60}, {0, 0}, moved),
+                          hit)
+                    << U8(text);
             }
         }
     }
