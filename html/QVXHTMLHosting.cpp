@@ -242,8 +242,12 @@ void TQVXHTMLRender::PlaceControls(TQVXHTMLData& data, TPoint srcPoint) {
     const std::int32_t width = QVXClampToInt32(static_cast<std::int64_t>(r.Right) - r.Left + 1);
     const std::int64_t dx = static_cast<std::int64_t>(r.Left) - srcPoint.X;
     const std::int64_t dy = static_cast<std::int64_t>(r.Top) - srcPoint.Y;
+    // As painting: lines starting below the rectangle are not visited, their controls stay
+    // as they are (hidden until first placed).
+    const std::int32_t height = QVXClampToInt32(static_cast<std::int64_t>(r.Bottom) - r.Top + 1);
+    const std::int32_t stopBelow = QVXClampToInt32(static_cast<std::int64_t>(height) + srcPoint.Y);
     std::vector<std::pair<TQVXHTMLControlItem*, TRect>> places;
-    TQVXHTMLPlacer placer(data, width);
+    TQVXHTMLPlacer placer(data, width, stopBelow);
     TQVXHTMLPlacement placement;
     while (placer.Next(placement)) {
         if (placement.Kind != pkControl)

@@ -319,9 +319,11 @@ void TQVXHTMLRender::DrawTextEx(TCanvas& canvas, TPoint srcPoint, const TRect& r
             return TRect{QVXClampToInt32(box.Left + dx), QVXClampToInt32(box.Top + dy),
                          QVXClampToInt32(box.Right + dx), QVXClampToInt32(box.Bottom + dy)};
         };
-        ::IntersectClipRect(dc, origin.X, origin.Y,
-                            QVXClampToInt32(static_cast<std::int64_t>(origin.X) + width),
-                            QVXClampToInt32(static_cast<std::int64_t>(origin.Y) + height));
+        // The buffer is r's size: its own edges clip (and a clip region costs each paint).
+        if (!doubleBuffered)
+            ::IntersectClipRect(dc, origin.X, origin.Y,
+                                QVXClampToInt32(static_cast<std::int64_t>(origin.X) + width),
+                                QVXClampToInt32(static_cast<std::int64_t>(origin.Y) + height));
         ::SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
         const std::int32_t gap = data->GetLineGap();
         auto drawText = [&](const TFontDesc& font, TColor textColor, TColor background,
