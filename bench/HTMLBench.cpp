@@ -9,15 +9,21 @@
 // lookups of the parser (many "&" without ";", many link ends after a long link, many checked
 // radio buttons of one group, runs of breaks after long lines). Every figure is the best of
 // several runs; the target is a ratio of at most 1.5.
+//
+// Memory: the peak of the heap bytes a parse of 1 MB of "a\t" holds (the text itself not
+// counted), counted by the replaced global allocation functions of this program: the bytes
+// asked for, without the allocator's own overhead.
 #include <html/QVXHTMLUnit.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <sstream>
 #include <string>
 #include <time.h>
@@ -34,6 +40,74 @@
 using namespace qvx;
 
 namespace {
+
+// --- the heap bytes in use, and their peak ---------------------------------------------------
+
+std::atomic<std::size_t> g_heapNow{0};
+std::atomic<std::size_t> g_heapPeak{0};
+
+// Each block starts with its size, so that a release knows what it gives back.
+struct alignas(std::max_align_t) THeapHeader {
+    std::size_t Size;
+};
+
+void* CountedNew(std::size_t size) {
+    void* block = std::malloc(size + sizeof(THeapHeader));
+    if (block == nullptr)
+        throw std::bad_alloc();
+    static_cast<THeapHeader*>(block)->Size = size;
+    const std::size_t now = g_heapNow.fetch_add(size, std::memory_order_relaxed) + size;
+    std::size_t peak = g_heapPeak.load(std::memory_order_relaxed);
+    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+    return static_cast<THeapHeader*>(block) + 1;
+}
+
+void CountedDelete(void* pointer) noexcept {
+    if (pointer == nullptr)
+        return;
+    THeapHeader* header = static_cast<THeapHeader*>(pointer) - 1;
+    g_heapNow.fetch_sub(header->Size, std::memory_order_relaxed);
+    std::free(header);
+}
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    return CountedNew(size);
+}
+void* operator new[](std::size_t size) {
+    return CountedNew(size);
+}
+void operator delete(void* pointer) noexcept {
+    CountedDelete(pointer);
+}
+void operator delete[](void* pointer) noexcept {
+    CountedDelete(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept {
+    CountedDelete(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept {
+    CountedDelete(pointer);
+}
+
+namespace {
+
+constexpr double kTargetPeakMB = 80;
+
+// The peak heap, in MB, of a parse of 1 MB of "a\t" (every character its own item).
+double ParsePeakMB(std::unique_ptr<IQVXHTMLMeasurer> measurer, std::int32_t width) {
+    String text;
+    while (text.size() < 512 * 1024)
+        text += u"a\t";
+    TQVXHTMLRender render(std::move(measurer));
+    render.PrepareText(u"", width, true);
+    const std::size_t before = g_heapNow.load();
+    g_heapPeak.store(before);
+    render.PrepareText(text, width, true);
+    return static_cast<double>(g_heapPeak.load() - before) / (1024.0 * 1024.0);
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -242,6 +316,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    const double peakMB = ParsePeakMB(makeMeasurer(), width);
+
     std::ostringstream out;
     out << "HTML parse and wrap: time per KB against the 1 KB text\n";
     out << Now() << "; measurer " << measurerName << "; wrap width " << width << " px; build "
@@ -259,6 +335,11 @@ int main(int argc, char** argv) {
         out << line;
     }
     out << "\ntarget: every ratio <= " << kTargetRatio << ": " << (met ? "met" : "NOT met") << "\n";
+    std::snprintf(line, sizeof line,
+                  "\nmemory: 1 MB of \"a\\t\" parsed holds at most %.1f MB of heap (target < %.0f "
+                  "MB: %s)\n",
+                  peakMB, kTargetPeakMB, peakMB < kTargetPeakMB ? "met" : "NOT met");
+    out << line;
     std::fputs(out.str().c_str(), stdout);
     if (!results.empty()) {
         const std::string path = results + "/html-" + measurerName + "-" + FileStamp() + ".txt";

@@ -1,9 +1,10 @@
 // Controls hosted in texts (Windows only): made by the control items from their attributes,
-// placed and shown by the painter.
+// placed and shown where the text puts them whenever their placements change.
 #include <core/QVXStrings.h>
 #include <html/QVXHTMLAttributes.h>
 #include <html/QVXHTMLControls.h>
 #include <html/QVXHTMLItems.h>
+#include <html/QVXHTMLLayout.h>
 #include <html/QVXHTMLRender.h>
 #include <platform/Button.h>
 #include <platform/CheckBox.h>
@@ -13,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qvx {
@@ -220,7 +222,51 @@ String TQVXHTMLControlItem::AsHTML() const {
     return html;
 }
 
-// --- placing them while painting -------------------------------------------------------------
+// --- placing them where the text puts them ---------------------------------------------------
+
+void TQVXHTMLRender::PlaceControls(TQVXHTMLData& data, TPoint srcPoint) {
+    bool any = false;
+    for (const TQVXHTMLItem* item : data.ControlsArray()) {
+        if (item->GetItemType() == hitControl &&
+            static_cast<const TQVXHTMLControlItem*>(item)->GetControl() != nullptr) {
+            any = true;
+            break;
+        }
+    }
+    if (!any)
+        return;
+    // The placements painting uses, in the attached control's client coordinates: moved to the
+    // rectangle's top-left corner and scrolled by srcPoint. Taken first: the events below may
+    // change the text.
+    const TRect& r = data.GetRect();
+    const std::int32_t width = QVXClampToInt32(static_cast<std::int64_t>(r.Right) - r.Left + 1);
+    const std::int64_t dx = static_cast<std::int64_t>(r.Left) - srcPoint.X;
+    const std::int64_t dy = static_cast<std::int64_t>(r.Top) - srcPoint.Y;
+    // As painting: lines starting below the rectangle are not visited, their controls stay
+    // as they are (hidden until first placed).
+    const std::int32_t height = QVXClampToInt32(static_cast<std::int64_t>(r.Bottom) - r.Top + 1);
+    const std::int32_t stopBelow = QVXClampToInt32(static_cast<std::int64_t>(height) + srcPoint.Y);
+    std::vector<std::pair<TQVXHTMLControlItem*, TRect>> places;
+    TQVXHTMLPlacer placer(data, width, stopBelow);
+    TQVXHTMLPlacement placement;
+    while (placer.Next(placement)) {
+        if (placement.Kind != pkControl)
+            continue;
+        const TRect& box = placement.Rect;
+        places.emplace_back(static_cast<TQVXHTMLControlItem*>(placement.Item),
+                            TRect{QVXClampToInt32(box.Left + dx), QVXClampToInt32(box.Top + dy),
+                                  QVXClampToInt32(box.Right + dx),
+                                  QVXClampToInt32(box.Bottom + dy)});
+    }
+    const TAliveToken alive = AliveToken();
+    const TAliveToken dataAlive = data.AliveToken();
+    const std::uint64_t generation = data.GetGeneration();
+    for (const auto& [item, at] : places) {
+        PlaceControl(*item, at);
+        if (!alive || !dataAlive || data.GetGeneration() != generation)
+            return;
+    }
+}
 
 void TQVXHTMLRender::PlaceControl(TQVXHTMLControlItem& item, const TRect& r) {
     TControl* control = item.GetControl();

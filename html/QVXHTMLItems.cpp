@@ -7,6 +7,7 @@
 #include <platform/Exceptions.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace qvx {
 
@@ -365,12 +366,32 @@ void TQVXHTMLInputItem::KeyDownTransfer(std::uint16_t& key, TShiftState /*shift*
 }
 
 void TQVXHTMLInputItem::ReadAttributes(const TStringList& params) {
+    // The events of a change may free the renderer and the data with it: reading stops then.
+    TQVXHTMLData* data = GetOwner();
+    TQVXHTMLRender* render = data != nullptr ? data->GetRender() : nullptr;
+    const TAliveToken dataAlive = data != nullptr ? data->AliveToken() : TAliveToken();
+    const TAliveToken renderAlive = render != nullptr ? render->AliveToken() : TAliveToken();
+    const auto gone = [&] {
+        return (data != nullptr && !dataAlive) || (render != nullptr && !renderAlive);
+    };
     const String checked = QVXHTMLAttribute(&params, u"checked");
-    if (!checked.empty())
-        SetChecked(QVXHTMLStrToBool(checked));
+    if (!checked.empty()) {
+        // A value that is no Boolean is as good as absent: it must not cost the whole text.
+        std::optional<bool> value;
+        try {
+            value = QVXHTMLStrToBool(checked);
+        } catch (const EConvertError&) {
+        }
+        if (value)
+            SetChecked(*value);
+    }
+    if (gone())
+        return;
     const String value = QVXHTMLAttribute(&params, u"value");
     if (!value.empty())
         SetValue(value);
+    if (gone())
+        return;
     std::int32_t number = 0;
     const String width = QVXHTMLAttribute(&params, u"width");
     if (!width.empty()) {
@@ -686,12 +707,36 @@ void TQVXHTMLData::Layout() {
     m_textSize = {QVXClampToInt32(widest), QVXClampToInt32(totalHeight)};
 }
 
+namespace {
+
+// Text read back must stay text: the characters the reader takes for markup become entities.
+void AppendEscaped(String& html, StringView text) {
+    for (const char16_t c : text) {
+        switch (c) {
+        case u'&':
+            html += u"&amp;";
+            break;
+        case u'<':
+            html += u"&lt;";
+            break;
+        case u'>':
+            html += u"&gt;";
+            break;
+        default:
+            html += c;
+            break;
+        }
+    }
+}
+
+} // namespace
+
 String TQVXHTMLData::GenerateHTML() const {
     String html = u"<html>";
     for (const TQVXHTMLItem* item : Items()) {
         switch (item->GetItemType()) {
         case hitChar:
-            html += item->GetText();
+            AppendEscaped(html, item->GetText());
             break;
         case hitBreak:
             html += u"<br>\r\n";

@@ -461,8 +461,8 @@ public:
     // The line metrics: each break item gets its line's width, height and baseline, and the
     // data its TextSize. The parser runs it at the end of every parse.
     void Layout();
-    // "<html>", then each item's markup (text runs as they are, line breaks, inputs,
-    // controls, variables), "</html>".
+    // "<html>", then each item's markup (text runs with "&", "<" and ">" written as entities,
+    // line breaks, inputs, controls, variables), "</html>".
     String GenerateHTML() const;
 
     // --- defaults and state ---

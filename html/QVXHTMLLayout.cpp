@@ -12,10 +12,6 @@ TQVXHTMLItem* ItemOf(const TQVXBiDynNode* node) {
     return static_cast<TQVXHTMLItem*>(node->item);
 }
 
-const TQVXHTMLItem* FollowingOf(const TQVXBiDynNode* node) {
-    return node->next ? ItemOf(node->next) : nullptr;
-}
-
 std::int32_t Sum(std::int64_t a, std::int64_t b) {
     return QVXClampToInt32(a + b);
 }
@@ -219,38 +215,27 @@ std::vector<TQVXHTMLPlacement> QVXHTMLPlaceAll(const TQVXHTMLData& data, std::in
 TQVXHTMLItem* QVXHTMLItemAt(const TQVXHTMLData& data, TPoint point, TPoint srcPoint, TRect r) {
     if (r.Left == r.Right)
         r = data.GetRect();
-    const std::int64_t px = static_cast<std::int64_t>(point.X) + srcPoint.X;
-    const std::int64_t py = static_cast<std::int64_t>(point.Y) + srcPoint.Y;
-    const std::int32_t areaWidth = QVXClampToInt32(static_cast<std::int64_t>(r.Right) - r.Left);
-    std::int64_t y = 0;
-    std::int64_t x = 0;
-    const TQVXHTMLBreakItem* found = nullptr;
-    for (const TQVXBiDynNode* node = data.FirstItemNode(); node != nullptr; node = node->next) {
-        TQVXHTMLItem* item = ItemOf(node);
-        if (item->IsBreak()) {
-            if (found != nullptr)
-                return nullptr;
-            const auto* line = static_cast<const TQVXHTMLBreakItem*>(item);
-            if (y + line->GetLayoutHeight() > py) {
-                found = line;
-                x = QVXHTMLLineX(*line, areaWidth, line->GetLayoutWidth(), QVXClampToInt32(x));
-            } else {
-                y += line->GetLayoutHeight();
-            }
+    // Back from the target to content coordinates, as painting went the other way.
+    const std::int64_t px = static_cast<std::int64_t>(point.X) - r.Left + srcPoint.X;
+    const std::int64_t py = static_cast<std::int64_t>(point.Y) - r.Top + srcPoint.Y;
+    if (py < INT32_MIN || py > INT32_MAX)
+        return nullptr;
+    // The painter's area: the rectangle counts its right edge in.
+    const std::int32_t areaWidth = QVXClampToInt32(static_cast<std::int64_t>(r.Right) - r.Left + 1);
+    TQVXHTMLPlacer placer(data, areaWidth, static_cast<std::int32_t>(py));
+    TQVXHTMLPlacement placement;
+    while (placer.Next(placement)) {
+        const TQVXHTMLBreakItem* line = placement.Line;
+        if (line == nullptr || placement.Kind == pkListBullet || placement.Kind == pkListNumber)
             continue;
-        }
-        if (found == nullptr)
+        // Only the line the point is on: a tall item reaching into the next line's rows is not
+        // hit there.
+        const std::int64_t top = placement.LineTop;
+        if (py < top || py >= top + line->GetLayoutHeight())
             continue;
-        std::int64_t h = item->GetLayoutHeight();
-        if (item->IsSub() || item->IsSuper()) {
-            std::int32_t baseLine = 0;
-            h = item->GetHeight(baseLine, FollowingOf(node));
-        }
-        const std::int64_t s = item->IsSuper() ? h / 2 : 0;
-        const std::int64_t bottom = y + found->GetLayoutHeight() - s;
-        if (x <= px && px <= x + item->GetLayoutWidth() && bottom - h <= py && py <= bottom)
-            return item;
-        x += item->GetLayoutWidth();
+        const TRect& box = placement.Rect;
+        if (box.Left <= px && px <= box.Right && box.Top <= py && py <= box.Bottom)
+            return placement.Item;
     }
     return nullptr;
 }

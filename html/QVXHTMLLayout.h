@@ -35,7 +35,7 @@
 //   input,     (x, line bottom + gap - height) .. (x + width, line bottom): the bottom is the
 //   control    line's, so a tall line cannot turn the rectangle upside down. x moves by the
 //              width.
-// The hit test follows its own, simpler rule (QVXHTMLItemAt).
+// The hit test finds what these placements put where (QVXHTMLItemAt).
 #pragma once
 
 #include <html/QVXHTMLItems.h>
@@ -114,16 +114,13 @@ std::int32_t QVXHTMLLineX(const TQVXHTMLBreakItem& line, std::int32_t areaWidth,
                           std::int32_t previousLineWidth, std::int32_t x);
 
 // The item under point, shown with the scroll offset srcPoint in the rectangle r (the data's
-// last painted rectangle when r has no width, Left = Right), or null. The point is relative to
-// the rectangle's top-left corner plus the offset:
-//   1. the line is the first whose top + height is below the point's y;
-//   2. x starts as for painting but without the line before (A = the larger of r's width and
-//      the line's width), and moves by each item's width only (absolute indents, list numbers
-//      and the pixel after pictures are not applied);
-//   3. an item is hit when x <= px <= x + width and its bottom - h <= py <= its bottom, the
-//      bottom being the line's, a superscript's raised by h div 2; h is the run's GetHeight for
-//      subscripts and superscripts, else its height from the layout. The first hit wins; no hit
-//      on the line found gives null.
+// last painted rectangle when r has no width, Left = Right), or null. The point is in the
+// coordinates r is given in (a control's client area, say): painting puts the content's
+// srcPoint at r's top-left corner, and the hit test goes back the same way. It hit-tests what
+// painting draws: the
+// placements of a placer over r's width (right edge counted in, as painting does), on the line
+// whose rows hold the point; a placement is hit when the point lies in its rectangle, edges
+// included; the first hit wins. List marks are not hit.
 TQVXHTMLItem* QVXHTMLItemAt(const TQVXHTMLData& data, TPoint point, TPoint srcPoint, TRect r);
 
 } // namespace qvx

@@ -118,7 +118,7 @@ bool QVXHTMLApplyFontAttributes(const TStringList* params, TQVXFontSettings& set
 void TQVXHTMLParser::TDiscard::operator()(TQVXHTMLItem* item) const noexcept {
     if (item == nullptr)
         return;
-    if (item->GetOwner() != nullptr)
+    if (item->GetOwner() != nullptr && Parser != nullptr && Parser->m_dataAlive)
         item->GetOwner()->Discard(item);
     else
         delete item;
@@ -126,19 +126,26 @@ void TQVXHTMLParser::TDiscard::operator()(TQVXHTMLItem* item) const noexcept {
 
 TQVXHTMLParser::TQVXHTMLParser(TQVXHTMLRender& render, TQVXHTMLData& data, std::int32_t maxWidth,
                                bool autoWrap)
-    : m_render(render), m_data(data), m_maxWidth(maxWidth), m_autoWrap(autoWrap) {}
+    : m_render(render), m_data(data), m_renderAlive(render.AliveToken()),
+      m_dataAlive(data.AliveToken()), m_maxWidth(maxWidth), m_autoWrap(autoWrap) {}
 
 TQVXHTMLParser::~TQVXHTMLParser() {
     // The current item may be listed among the focusable items: it goes through the data
     // before the data is told the parse is over.
     m_current.reset();
     m_template.reset();
-    m_data.m_parsing = false;
+    if (m_dataAlive)
+        m_data.m_parsing = false;
+}
+
+void TQVXHTMLParser::StopIfGone() const {
+    if (!m_renderAlive || !m_dataAlive)
+        throw TAbandoned();
 }
 
 TQVXHTMLParser::TItemPtr TQVXHTMLParser::NewItem(const TQVXHTMLItem* styleFrom,
                                                  TQVXHTMLItemType type) const {
-    TItemPtr item(QVXCreateHTMLItem(&m_data, type).release());
+    TItemPtr item(QVXCreateHTMLItem(&m_data, type).release(), TDiscard{this});
     item->Assign(styleFrom);
     return item;
 }
@@ -224,7 +231,7 @@ TQVXHTMLItem* TQVXHTMLParser::LastItem() const {
 TQVXHTMLParser::TItemPtr TQVXHTMLParser::RemoveLast() {
     TQVXHTMLItem* last = LastItem();
     if (last == nullptr)
-        return TItemPtr();
+        return TItemPtr(nullptr, TDiscard{this});
     if (!m_nonLinks.empty() && m_nonLinks.back() == last)
         m_nonLinks.pop_back();
     if (last->IsBreak()) {
@@ -233,7 +240,7 @@ TQVXHTMLParser::TItemPtr TQVXHTMLParser::RemoveLast() {
     } else if (m_autoWrap && m_lineWidthKnown) {
         m_lineWidth -= last->GetWidth();
     }
-    return TItemPtr(m_data.ExtractItemAt(m_data.GetItemCount()));
+    return TItemPtr(m_data.ExtractItemAt(m_data.GetItemCount()), TDiscard{this});
 }
 
 TQVXHTMLParser::TItemPtr TQVXHTMLParser::RemoveBeforeLast() {
@@ -241,7 +248,7 @@ TQVXHTMLParser::TItemPtr TQVXHTMLParser::RemoveBeforeLast() {
     // belongs to the line before, so the line so far stays as it is.
     const TQVXBiDynNode* last = m_data.m_items.LastItem();
     if (last == nullptr || last->prev == nullptr)
-        return TItemPtr();
+        return TItemPtr(nullptr, TDiscard{this});
     const auto* item = static_cast<const TQVXHTMLItem*>(last->prev->item);
     for (std::size_t back = 1; back <= 2 && back <= m_nonLinks.size(); ++back) {
         if (m_nonLinks[m_nonLinks.size() - back] == item) {
@@ -251,7 +258,7 @@ TQVXHTMLParser::TItemPtr TQVXHTMLParser::RemoveBeforeLast() {
     }
     if (item == m_lastBreak)
         m_lastBreakKnown = false;
-    return TItemPtr(m_data.ExtractItemAt(m_data.GetItemCount() - 1));
+    return TItemPtr(m_data.ExtractItemAt(m_data.GetItemCount() - 1), TDiscard{this});
 }
 
 void TQVXHTMLParser::Discard(TItemPtr item) {
@@ -272,6 +279,13 @@ TQVXHTMLBreakItem* TQVXHTMLParser::PreviousBreak() const {
             return static_cast<TQVXHTMLBreakItem*>(item);
     }
     return nullptr;
+}
+
+TQVXHTMLBreakItem* TQVXHTMLParser::LastBreak() const {
+    TQVXHTMLItem* last = LastItem();
+    if (last != nullptr && last->IsBreak())
+        return static_cast<TQVXHTMLBreakItem*>(last);
+    return PreviousBreak();
 }
 
 TQVXHTMLItem* TQVXHTMLParser::NonLinkBeforeLast() const {
@@ -387,6 +401,7 @@ void TQVXHTMLParser::ReadTag() {
     String tag = name;
     m_render.DoTagFound(tag, *m_current, params, name.find(u'/') != String::npos,
                         code != htcUnknown);
+    StopIfGone();
     if (tag != name) {
         name = QVXHTMLLower(tag);
         code = QVXHTMLLookupTag(name);
@@ -563,11 +578,6 @@ void TQVXHTMLParser::ApplyStyle(std::int32_t code, bool closing) {
     m_current = std::move(next);
 }
 
-std::int32_t TQVXHTMLParser::MaxCharWidth(const TQVXHTMLItem& item) const {
-    IQVXHTMLMeasurer* measurer = m_data.GetMeasurer();
-    return measurer ? measurer->Metrics(item.MeasuringFont(false)).MaxCharWidth : 0;
-}
-
 void TQVXHTMLParser::RemoveBlankLine() {
     if (m_current->GetItemType() == hitSoftBreak || m_current->GetItemType() == hitBreak)
         return;
@@ -590,11 +600,13 @@ void TQVXHTMLParser::ApplyListStart(std::int32_t code) {
     RemoveBlankLine();
     TItemPtr next = NewItem(m_current.get());
     Flush();
-    ++m_listNesting;
     m_render.SetCurListItem(code == htcBulletList ? -1 : 1);
     TItemPtr listStart = NewItem(next.get(), code == htcBulletList ? hitUL : hitOL);
+    const std::int32_t before = listStart->GetIndent();
     listStart->SetIndent(
-        QVXClampToInt32(static_cast<std::int64_t>(listStart->GetIndent()) + listStart->GetWidth()));
+        QVXClampToInt32(static_cast<std::int64_t>(before) + listStart->GetWidth()));
+    // What the list added (clamping included) is what its end takes off again.
+    m_listIndents.push_back(static_cast<std::int64_t>(listStart->GetIndent()) - before);
     next->SetIndent(listStart->GetIndent());
     Append(std::move(listStart));
     m_current = std::move(next);
@@ -606,9 +618,13 @@ void TQVXHTMLParser::ApplyListEnd(std::int32_t code) {
         Append(std::move(m_current));
     else
         Discard(std::move(m_current));
-    --m_listNesting;
-    next->SetIndent(
-        QVXClampToInt32(static_cast<std::int64_t>(next->GetIndent()) - MaxCharWidth(*next)));
+    // The end gives back what its list's start added, whatever font is in use now; an end
+    // without a list takes nothing.
+    if (!m_listIndents.empty()) {
+        next->SetIndent(
+            QVXClampToInt32(static_cast<std::int64_t>(next->GetIndent()) - m_listIndents.back()));
+        m_listIndents.pop_back();
+    }
     const TQVXHTMLItem* last = LastItem();
     if (last != nullptr && last->GetItemType() == hitBreak)
         Discard(RemoveLast());
@@ -630,7 +646,8 @@ void TQVXHTMLParser::ApplyListItem() {
     TItemPtr listItem = NewItem(next.get(), hitLI);
     const std::int32_t number = m_render.GetCurListItem();
     As<TQVXHTMLBreakItem>(listItem)->SetListItemN(number);
-    As<TQVXHTMLBreakItem>(listItem)->SetListLevel(m_listNesting);
+    As<TQVXHTMLBreakItem>(listItem)->SetListLevel(
+        static_cast<std::int32_t>(std::min<std::size_t>(m_listIndents.size(), INT32_MAX)));
     Append(std::move(listItem));
     if (number > 0)
         m_render.SetCurListItem(number == INT32_MAX ? number : number + 1);
@@ -668,7 +685,9 @@ void TQVXHTMLParser::ApplyBreak() {
     TItemPtr next = NewItem(m_current.get());
     Flush();
     TItemPtr lineBreak = NewItem(next.get(), hitBreak);
-    const TQVXHTMLBreakItem* previous = PreviousBreak();
+    // The break ends the line of the nearest break item, which may be the last item itself
+    // (a paragraph just opened): its alignment carries on.
+    const TQVXHTMLBreakItem* previous = LastBreak();
     As<TQVXHTMLBreakItem>(lineBreak)->SetAlignment(previous ? previous->GetAlignment() : 0);
     Append(std::move(lineBreak));
     m_current = std::move(next);
@@ -697,6 +716,7 @@ void TQVXHTMLParser::ApplyImage(const TStringList* params) {
     image->SetText(source);
     TQVXHTMLPicture requested;
     const TQVXHTMLPicture* picture = m_render.DoImageNeeded(source, requested);
+    StopIfGone();
     image->SetTransparent(QVXHTMLAttribute(params, u"transparent") != u"solid");
     image->SetGivenWidth(QVXHTMLAttributeInt(params, u"width", picture ? picture->GetWidth() : 0));
     image->SetGivenHeight(
@@ -760,7 +780,8 @@ void TQVXHTMLParser::ApplyRule(const TStringList* params) {
 void TQVXHTMLParser::ApplyFont(const TStringList* params) {
     TItemPtr next = NewItem(m_current.get());
     Flush();
-    m_fontStack.Push(std::make_unique<TQVXFontSettings>(m_settings));
+    auto enclosing = std::make_unique<TStackedFont>();
+    enclosing->Settings = m_settings;
     TQVXFontSettings settings;
     settings.FontName = next->GetFontName();
     settings.Color = next->GetFontColor();
@@ -768,6 +789,10 @@ void TQVXHTMLParser::ApplyFont(const TStringList* params) {
     settings.Height = next->GetFontHeight();
     const bool colourGiven = QVXHTMLApplyFontAttributes(params, settings, m_data,
                                                         m_render.GetMeasurer().PixelsPerInch());
+    // The end tag must know whether this tag counted: comparing colours cannot tell, as a tag
+    // may set the colour already in force, or one that is no colour at all.
+    enclosing->Counted = colourGiven;
+    m_fontStack.Push(std::move(enclosing));
     m_settings = settings;
     next->SetFontName(m_settings.FontName);
     next->SetFontColor(m_settings.Color);
@@ -782,11 +807,11 @@ void TQVXHTMLParser::ApplyEndFont() {
     TItemPtr next = NewItem(m_current.get());
     Flush();
     if (!m_fontStack.IsEmpty()) {
-        const std::unique_ptr<TQVXFontSettings> enclosing(
-            static_cast<TQVXFontSettings*>(m_fontStack.ExtractTop()));
-        if (enclosing->Color != m_settings.Color || enclosing->BgColor != m_settings.BgColor)
+        const std::unique_ptr<TStackedFont> enclosing(
+            static_cast<TStackedFont*>(m_fontStack.ExtractTop()));
+        if (enclosing->Counted)
             next->SetFontTagCount(next->GetFontTagCount() - 1);
-        m_settings = *enclosing;
+        m_settings = enclosing->Settings;
     }
     next->SetFontName(m_settings.FontName);
     next->SetFontColor(m_settings.Color);
@@ -813,6 +838,7 @@ void TQVXHTMLParser::ApplyInput(const TStringList* params) {
     inputItem->SetGivenWidth(kInputSize);
     inputItem->SetGivenHeight(kInputSize);
     inputItem->ReadAttributes(*params);
+    StopIfGone();
     Append(std::move(input));
     m_data.AddControl(inputItem);
     m_current = std::move(next);
@@ -830,6 +856,7 @@ void TQVXHTMLParser::ApplyControl(const TStringList* params) {
     Flush();
     auto* controlItem = As<TQVXHTMLControlItem>(control);
     controlItem->ReadAttributes(*params);
+    StopIfGone();
     Append(std::move(control));
     m_data.AddControl(controlItem);
     m_current = std::move(next);
@@ -843,6 +870,7 @@ void TQVXHTMLParser::ApplyVariable(const TStringList* params) {
         name = QVXHTMLAttribute(params, u"p1");
     String value = u"~~";
     m_render.DoVariableNeeded(name, value);
+    StopIfGone();
     variable->SetText(std::move(value));
     TItemPtr next = NewItem(variable.get());
     next->SetText(u" ");

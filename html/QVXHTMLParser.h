@@ -19,6 +19,7 @@
 #include <core/QVXStack.h>
 #include <html/QVXHTMLItems.h>
 #include <platform/Colors.h>
+#include <platform/Lifetime.h>
 #include <platform/StringList.h>
 #include <platform/Strings.h>
 
@@ -26,6 +27,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace qvx {
 
@@ -57,13 +59,19 @@ public:
     TQVXHTMLParser& operator=(const TQVXHTMLParser&) = delete;
 
     // Empties the data, reads text into it and lays it out. May raise: the caller empties the
-    // data then.
+    // data then, if it still exists.
     void Run(StringView text);
+
+    // Raised when an event handler freed the renderer or the data during the parse.
+    struct TAbandoned {};
 
 private:
     // Items the parser holds (the current item, items about to be appended) are discarded
-    // through the data, so that a failure never leaves a list pointing at a destroyed item.
+    // through the data, so that a failure never leaves a list pointing at a destroyed item;
+    // when the data itself is gone (an event handler freed the renderer that owned it) they are
+    // only destroyed.
     struct TDiscard {
+        const TQVXHTMLParser* Parser; // null only in an empty pointer
         void operator()(TQVXHTMLItem* item) const noexcept;
     };
     using TItemPtr = std::unique_ptr<TQVXHTMLItem, TDiscard>;
@@ -79,12 +87,18 @@ private:
     void Discard(TItemPtr item);
     // The nearest break item before the last item.
     TQVXHTMLBreakItem* PreviousBreak() const;
+    // The nearest break item, the last item included.
+    TQVXHTMLBreakItem* LastBreak() const;
     // The nearest item before the last item that is not part of a link.
     TQVXHTMLItem* NonLinkBeforeLast() const;
     // Width of the items after the last break item, plus that item's indent.
     std::int64_t LineWidth();
     // The current item goes to the list when it holds something, else it is discarded.
     void Flush();
+
+    // An event handler may free the renderer (and with it the data it owns): the parse then
+    // stops at once, touching neither (raises TAbandoned, which Run's caller sees).
+    void StopIfGone() const;
 
     // --- reading ---
     void ReadTag();
@@ -114,10 +128,11 @@ private:
     void ApplyControl(const TStringList* params);
     void ApplyVariable(const TStringList* params);
     void RemoveBlankLine();
-    std::int32_t MaxCharWidth(const TQVXHTMLItem& item) const;
 
     TQVXHTMLRender& m_render;
     TQVXHTMLData& m_data;
+    const TAliveToken m_renderAlive;
+    const TAliveToken m_dataAlive;
     const std::int32_t m_maxWidth;
     const bool m_autoWrap;
     StringView m_text;
@@ -128,9 +143,16 @@ private:
 
     TItemPtr m_template;
     TItemPtr m_current;
+    // An entry of the font stack: the settings a "font" tag replaced, and whether the tag
+    // counted among the colour-setting tags (FontTagCount).
+    struct TStackedFont {
+        TQVXFontSettings Settings;
+        bool Counted = false;
+    };
     TQVXFontSettings m_settings;
     TQVXStack m_fontStack;
-    std::int32_t m_listNesting = 0;
+    // One entry per open list: the indent its start added (its size is the nesting).
+    std::vector<std::int64_t> m_listIndents;
 
     // The line so far, kept as the items come and go.
     TQVXHTMLBreakItem* m_lastBreak = nullptr;

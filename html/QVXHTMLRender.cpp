@@ -86,14 +86,22 @@ void TQVXHTMLRender::PrepareToData(const String& text, std::int32_t maxWidth, bo
     TQVXHTMLData* const outerRestore = m_restoreData;
     m_restoreData = m_data;
     m_data = &curData;
+    // An event handler may free this renderer (and the data it owns) during the parse: the
+    // parse stops then, and neither is touched again.
+    const TAliveToken alive = AliveToken();
+    const TAliveToken dataAlive = curData.AliveToken();
     try {
         TQVXHTMLParser parser(*this, curData, maxWidth, autoWrap);
         parser.Run(text);
     } catch (...) {
         // Whatever failed, the caller gets an empty text rather than an exception.
-        curData.ClearLists();
-        curData.m_selectedItem = nullptr;
+        if (dataAlive) {
+            curData.ClearLists();
+            curData.m_selectedItem = nullptr;
+        }
     }
+    if (!alive)
+        return;
     m_data = m_restoreData;
     m_restoreData = outerRestore;
 }
@@ -293,9 +301,11 @@ TQVXHTMLInputItem* TQVXHTMLRender::FindInputItemByName(const String& name,
 
 const TQVXHTMLPicture* TQVXHTMLRender::DoImageNeeded(const String& src, TQVXHTMLPicture& picture) {
     if (OnImageNeeded) {
+        const TAliveToken alive = AliveToken();
         const TQVXHTMLPicture* image = nullptr;
         OnImageNeeded(this, src, image);
-        if (image != nullptr)
+        // A handler that freed the renderer gets no second event from it.
+        if (image != nullptr || !alive)
             return image;
     }
     if (!OnImageNeededEx)

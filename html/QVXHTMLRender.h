@@ -175,9 +175,13 @@ public:
     // coordinates at r's top-left corner) on; lines starting below r are not visited. With
     // DoubleBuffered the text is drawn off screen over a copy of what canvas shows at r
     // ((width + 1) x (height + 1) pixels) and copied there in one go; otherwise directly on
-    // canvas with r's top-left corner as origin (pictures stretched, inputs and hosted controls
-    // are placed without that origin). Colours: QVXHTMLLook.h. Hosted controls are placed and
-    // shown through OnAdjustControlPosition and OnSetControlVisibility. Nothing without data.
+    // canvas with r's top-left corner as origin. Either way nothing is drawn outside r, and
+    // everything (text, marks, rules, inputs, pictures) goes where the layout's placements put
+    // it (QVXHTMLLayout.h), which the hit test reads too. A picture's bitmap is only borrowed.
+    // Colours: QVXHTMLLook.h. Hosted controls are placed (in the control's client coordinates,
+    // r's top-left corner as origin) and shown through OnAdjustControlPosition and
+    // OnSetControlVisibility when their placements change: a new layout, another r or
+    // srcPoint. Nothing without data.
     void DrawTextEx(TCanvas& canvas, TPoint srcPoint, const TRect& r, bool useOverColors,
                     TColor color, TColor bkColor, TColor selColor, TColor selBkColor,
                     TColor adjustFromColor);
@@ -235,6 +239,9 @@ private:
     void HookWhenReady();
     void ControlGone() noexcept;
     void HookMessage(TObject* sender, TQVXHookMessage& message, bool& handled);
+    // Every hosted control of data where its placement puts it (events may change the text:
+    // placing stops then).
+    void PlaceControls(TQVXHTMLData& data, TPoint srcPoint);
     void PlaceControl(TQVXHTMLControlItem& item, const TRect& r);
     std::unique_ptr<TWindowState, TWindowStateDelete> m_window;
 #endif

@@ -9,8 +9,10 @@
 #include <platform/Canvas.h>
 #include <platform/Controls.h>
 #include <platform/Graphics.h>
+#include <platform/Handles.h>
 #include <themes/QVXGraphics.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -79,18 +81,35 @@ private:
     TCanvas& m_canvas;
 };
 
-// A picture's bitmap lent to the drawing helpers, which take a TBitmap; the picture keeps it.
-class TLentBitmap {
-public:
-    explicit TLentBitmap(HBITMAP bitmap) { m_bitmap.SetHandle(bitmap); }
-    TLentBitmap(const TLentBitmap&) = delete;
-    TLentBitmap& operator=(const TLentBitmap&) = delete;
-    ~TLentBitmap() { static_cast<void>(m_bitmap.ReleaseHandle()); }
-    TBitmap& Get() noexcept { return m_bitmap; }
-
-private:
-    TBitmap m_bitmap;
-};
+// Draws a picture's bitmap, which the caller keeps: it is only selected into a memory DC of our
+// own, so nothing can take it over, convert it or delete it (the bitmap classes' SetHandle
+// would). A transparent picture is drawn at its size from the top-left corner of at, the colour
+// of its bottom-left pixel left out; any other is stretched into at. A bitmap that cannot be
+// selected (one selected into another DC, say) is drawn as nothing.
+void DrawBorrowedBitmap(HDC dc, HBITMAP bitmap, const TRect& at, bool transparent, TSize visible) {
+    BITMAP info{};
+    if (::GetObjectW(bitmap, sizeof(info), &info) == 0 || info.bmWidth <= 0 || info.bmHeight == 0)
+        return;
+    const int bitmapHeight = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+    const TMemoryDCHandle memory(::CreateCompatibleDC(dc));
+    if (!memory)
+        return;
+    const TSelectObject select(memory.Get(), bitmap);
+    if (select.Previous() == nullptr || select.Previous() == HGDI_ERROR)
+        return;
+    if (transparent) {
+        const COLORREF leftOut = ::GetPixel(memory.Get(), 0, bitmapHeight - 1);
+        const int w = std::min<int>(visible.cx, info.bmWidth);
+        const int h = std::min<int>(visible.cy, bitmapHeight);
+        if (w > 0 && h > 0)
+            ::GdiTransparentBlt(dc, at.Left, at.Top, w, h, memory.Get(), 0, 0, w, h, leftOut);
+    } else {
+        const int oldMode = ::SetStretchBltMode(dc, COLORONCOLOR);
+        ::StretchBlt(dc, at.Left, at.Top, at.Width(), at.Height(), memory.Get(), 0, 0, info.bmWidth,
+                     bitmapHeight, SRCCOPY);
+        ::SetStretchBltMode(dc, oldMode);
+    }
+}
 
 TColor ResolveColor(TColor color) {
     return ColorToRGB(color);
@@ -110,6 +129,15 @@ struct TQVXHTMLPaintResources {
     TQVXHTMLFontCache Fonts;
 };
 
+// What the hosted controls were last placed for.
+struct TControlPlacementKey {
+    const TQVXHTMLData* Data = nullptr;
+    std::uint64_t Generation = 0;
+    TRect Area;
+    TPoint SrcPoint;
+    friend bool operator==(const TControlPlacementKey&, const TControlPlacementKey&) = default;
+};
+
 struct TQVXHTMLRender::TWindowState {
     explicit TWindowState(TQVXHTMLRender& render)
         : Hook(nullptr), Watch([&render] { render.ControlGone(); }) {}
@@ -118,6 +146,7 @@ struct TQVXHTMLRender::TWindowState {
     TQVXHTMLControlWatch Watch;
     TControl* Control = nullptr;
     std::unique_ptr<TQVXHTMLPaintResources> Paint;
+    TControlPlacementKey PlacedFor;
 };
 
 void TQVXHTMLRender::TWindowStateDelete::operator()(TWindowState* state) const noexcept {
@@ -228,10 +257,6 @@ void TQVXHTMLRender::DrawTextEx(TCanvas& canvas, TPoint srcPoint, const TRect& r
         return;
     HookWhenReady();
     TWindowState& window = Window();
-    std::unique_ptr<TQVXHTMLPaintResources> resources = std::move(window.Paint);
-    if (!resources)
-        resources = std::make_unique<TQVXHTMLPaintResources>();
-    resources->Fonts.Trim();
     const TQVXHTMLPaintColors colors{useOverColors, color,      bkColor,
                                      selColor,      selBkColor, adjustFromColor};
     // The rectangle counts its right and bottom edges in, as the painting has always done.
@@ -239,8 +264,32 @@ void TQVXHTMLRender::DrawTextEx(TCanvas& canvas, TPoint srcPoint, const TRect& r
     const std::int32_t height = QVXClampToInt32(static_cast<std::int64_t>(r.Bottom) - r.Top + 1);
     data->SetRect(r);
 
+    // Event handlers (pictures, control placement) may parse the text again, free the data or
+    // the renderer: painting then stops, as what it walks is gone.
+    const TAliveToken renderAlive = AliveToken();
+    const TAliveToken dataAlive = data->AliveToken();
+    auto intactSince = [&](std::uint64_t generation) {
+        return renderAlive && dataAlive && data->GetGeneration() == generation && m_data == data;
+    };
+
+    // Hosted controls are windows of their own: they move when their placements change (a new
+    // layout, another rectangle or scroll position), not with every paint.
+    const TControlPlacementKey key{data, data->GetGeneration(), r, srcPoint};
+    if (!(key == window.PlacedFor)) {
+        window.PlacedFor = key;
+        PlaceControls(*data, srcPoint);
+        if (!intactSince(key.Generation))
+            return;
+    }
+
+    std::unique_ptr<TQVXHTMLPaintResources> resources = std::move(window.Paint);
+    if (!resources)
+        resources = std::make_unique<TQVXHTMLPaintResources>();
+    resources->Fonts.Trim();
+
     const bool doubleBuffered = m_doubleBuffered;
     TCanvas* target = &canvas;
+    // Where r's top-left corner is on the target.
     TPoint origin{r.Left, r.Top};
     if (doubleBuffered) {
         std::unique_ptr<TMemoryCanvas>& buffer = resources->Buffer;
@@ -256,38 +305,29 @@ void TQVXHTMLRender::DrawTextEx(TCanvas& canvas, TPoint srcPoint, const TRect& r
         origin = {0, 0};
     }
 
-    // Event handlers (pictures, control placement) may parse the text again, free the data or
-    // the renderer: painting then stops, as what it walks is gone.
-    const TAliveToken renderAlive = AliveToken();
-    const TAliveToken dataAlive = data->AliveToken();
     const std::uint64_t generation = data->GetGeneration();
-    auto intact = [&] {
-        return renderAlive && dataAlive && data->GetGeneration() == generation && m_data == data;
-    };
-
     bool finished = false;
     {
         HDC dc = target->GetHandle();
         const TSavedDC saved(dc);
         const TCanvasRefresh refresh(*target);
+        // The one place content coordinates become the target's: scrolled by srcPoint, moved to
+        // the origin, and nothing drawn outside r.
+        const std::int64_t dx = static_cast<std::int64_t>(origin.X) - srcPoint.X;
+        const std::int64_t dy = static_cast<std::int64_t>(origin.Y) - srcPoint.Y;
+        const auto onTarget = [&](const TRect& box) {
+            return TRect{QVXClampToInt32(box.Left + dx), QVXClampToInt32(box.Top + dy),
+                         QVXClampToInt32(box.Right + dx), QVXClampToInt32(box.Bottom + dy)};
+        };
+        // The buffer is r's size: its own edges clip (and a clip region costs each paint).
+        if (!doubleBuffered)
+            ::IntersectClipRect(dc, origin.X, origin.Y,
+                                QVXClampToInt32(static_cast<std::int64_t>(origin.X) + width),
+                                QVXClampToInt32(static_cast<std::int64_t>(origin.Y) + height));
         ::SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
         const std::int32_t gap = data->GetLineGap();
-        const auto toX = [&](std::int32_t x) {
-            return QVXClampToInt32(static_cast<std::int64_t>(x) - srcPoint.X);
-        };
-        const auto toY = [&](std::int32_t y) {
-            return QVXClampToInt32(static_cast<std::int64_t>(y) - srcPoint.Y);
-        };
-        const auto onTarget = [&](const TRect& box) {
-            return TRect{origin.X + toX(box.Left), origin.Y + toY(box.Top),
-                         origin.X + toX(box.Right), origin.Y + toY(box.Bottom)};
-        };
-        // Inputs, hosted controls and stretched pictures are placed without the drawing origin.
-        const auto scrolled = [&](const TRect& box) {
-            return TRect{toX(box.Left), toY(box.Top), toX(box.Right), toY(box.Bottom)};
-        };
         auto drawText = [&](const TFontDesc& font, TColor textColor, TColor background,
-                            std::int32_t x, std::int32_t y, StringView text) {
+                            const TQVXHTMLPlacement& placement, StringView text) {
             ::SelectObject(dc, resources->Fonts.Get(font));
             ::SetTextColor(dc, static_cast<COLORREF>(ColorToRGB(textColor)));
             if (background == clNone) {
@@ -296,7 +336,8 @@ void TQVXHTMLRender::DrawTextEx(TCanvas& canvas, TPoint srcPoint, const TRect& r
                 ::SetBkMode(dc, OPAQUE);
                 ::SetBkColor(dc, static_cast<COLORREF>(ColorToRGB(background)));
             }
-            ::ExtTextOutW(dc, origin.X + x, origin.Y + y, 0, nullptr,
+            ::ExtTextOutW(dc, QVXClampToInt32(placement.Rect.Left + dx),
+                          QVXClampToInt32(placement.BaseLineY + dy), 0, nullptr,
                           reinterpret_cast<const wchar_t*>(text.data()),
                           static_cast<UINT>(std::min<std::size_t>(text.size(), INT32_MAX)),
                           nullptr);
@@ -317,14 +358,13 @@ void TQVXHTMLRender::DrawTextEx(TCanvas& canvas, TPoint srcPoint, const TRect& r
                 if (placement.SkipLeadingSpaces)
                     text = WithoutLeadingSpaces(text);
                 if (!text.empty())
-                    drawText(font, look.Color, look.BgColor, toX(placement.Rect.Left),
-                             toY(placement.BaseLineY), text);
+                    drawText(font, look.Color, look.BgColor, placement, text);
                 break;
             }
             case pkListNumber: {
                 const TQVXHTMLLookColors look = QVXHTMLMarkLook(item, colors);
-                drawText(item.MeasuringFont(), item.GetFontColor(), look.BgColor,
-                         toX(placement.Rect.Left), toY(placement.BaseLineY), placement.Number);
+                drawText(item.MeasuringFont(), item.GetFontColor(), look.BgColor, placement,
+                         placement.Number);
                 break;
             }
             case pkListBullet: {
@@ -336,45 +376,38 @@ void TQVXHTMLRender::DrawTextEx(TCanvas& canvas, TPoint srcPoint, const TRect& r
             }
             case pkRule: {
                 TRect bevel = onTarget(placement.Rect);
+                // A rule without a width runs to the area's right edge, which does not scroll.
                 if (placement.ToRightEdge)
-                    bevel.Right = origin.X + placement.Rect.Right;
+                    bevel.Right =
+                        QVXClampToInt32(static_cast<std::int64_t>(origin.X) + placement.Rect.Right);
                 DrawBevel(*target, bevel, 2, 1, clBtnFace, clBtnShadow);
                 break;
             }
             case pkInput: {
                 auto& input = static_cast<TQVXHTMLInputItem&>(item);
                 if (TQVXHTMLControlPainter* painter = input.GetControlPainter())
-                    painter->PaintTo(*target, scrolled(placement.Rect));
+                    painter->PaintTo(*target, onTarget(placement.Rect));
                 break;
             }
             case pkControl:
-                PlaceControl(static_cast<TQVXHTMLControlItem&>(item), scrolled(placement.Rect));
+                // A window of its own, placed above.
                 break;
             case pkPicture: {
                 TQVXHTMLPicture requested;
                 const TQVXHTMLPicture* picture = DoImageNeeded(item.GetText(), requested);
-                if (!intact() || picture == nullptr || picture->GetBitmap() == nullptr)
+                if (!intactSince(generation) || picture == nullptr ||
+                    picture->GetBitmap() == nullptr)
                     break;
-                TLentBitmap bitmap(picture->GetBitmap());
-                if (item.GetTransparent()) {
-                    // The bottom-left pixel's colour is left out.
-                    const TColor transparent =
-                        bitmap.Get().GetPixel(0, bitmap.Get().GetHeight() - 1);
-                    bitmap.Get().FreeCanvasContext();
-                    const TRect at = onTarget(placement.Rect);
-                    DrawTransparentBitmap(
-                        dc, bitmap.Get(), at.Left, at.Top,
-                        {0, 0, item.GetLayoutWidth(), item.GetLayoutHeight() - gap}, transparent);
-                } else {
-                    target->StretchDraw(scrolled(placement.Rect), bitmap.Get());
-                }
+                DrawBorrowedBitmap(dc, picture->GetBitmap(), onTarget(placement.Rect),
+                                   item.GetTransparent(),
+                                   {item.GetLayoutWidth(), item.GetLayoutHeight() - gap});
                 break;
             }
             }
-            if (!intact())
+            if (!intactSince(generation))
                 break;
         }
-        finished = intact();
+        finished = intactSince(generation);
     }
     if (!renderAlive)
         return;

@@ -151,7 +151,7 @@ TEST_F(HTMLData, GenerateHTML) {
          u"<html><input type=\"radio\" value=\"a b\" >\r\n</html>"},
         {u"<control vclclass=TButton>", u"<html>\r\n</html>"},
         {u"<~~Today>", u"<html><~~~~> </html>"},
-        {u"a&lt;b", u"<html>a<b</html>"}, // no escaping
+        {u"a&lt;b&amp;c&gt;", u"<html>a&lt;b&amp;c&gt;</html>"},
     };
     for (const Row& row : rows) {
         Parse(row.text);

@@ -227,35 +227,43 @@ TEST_F(HTMLLayout, HitTestAtTheEdgesOfItems) {
 }
 
 TEST_F(HTMLLayout, HitTestInLinesOfMixedHeights) {
-    // The line is 25 high: the small runs are hit only from their own top down to the bottom.
+    // The line is 25 high: a small run is hit in the cell painting gives it, "a"@0,9,6,22.
     Parse(u"a<font size=20px>B</font>c");
-    EXPECT_EQ(Hit(Data(), {3, 11}), "-");
-    EXPECT_EQ(Hit(Data(), {3, 12}), "\"a\"");
+    EXPECT_EQ(Hit(Data(), {3, 8}), "-");
+    EXPECT_EQ(Hit(Data(), {3, 9}), "\"a\"");
+    EXPECT_EQ(Hit(Data(), {3, 22}), "\"a\"");
+    EXPECT_EQ(Hit(Data(), {3, 23}), "-");
     EXPECT_EQ(Hit(Data(), {3, 25}), "-"); // the next line's first row: there is none
     EXPECT_EQ(Hit(Data(), {10, 0}), "\"B\"");
-    // A superscript's height is its own, measured up from the bottom raised by half of it.
-    Parse(u"x<sup>2</sup>");
-    EXPECT_EQ(Hit(Data(), {8, 18 - 5}), "\"2\"");
-    EXPECT_EQ(Hit(Data(), {8, 18 - 5 - 11}), "\"2\"");
-    EXPECT_EQ(Hit(Data(), {8, 18 - 5 + 1}), "-");
-    EXPECT_EQ(Hit(Data(), {8, 18 - 5 - 12}), "-");
+    // A superscript is hit where it is painted, raised: "2"@6,0,11,11 on a line 18 high.
+    Parse(u"x<sup>2</sup><sub>3</sub>");
+    EXPECT_EQ(Hit(Data(), {8, 0}), "\"2\"");
+    EXPECT_EQ(Hit(Data(), {8, 11}), "\"2\"");
+    EXPECT_EQ(Hit(Data(), {8, 12}), "-");
+    EXPECT_EQ(Hit(Data(), {13, 6}), "-");
+    EXPECT_EQ(Hit(Data(), {13, 7}), "\"3\""); // "3"@11,7,16,18, lowered
 }
 
-TEST_F(HTMLLayout, HitTestFollowsAlignmentButNotPaintingsExtras) {
-    // Centred in a rectangle 101 wide: A = 101, the line 11 wide starts at 44.
+TEST_F(HTMLLayout, HitTestFollowsAlignmentAndPaintingsExtras) {
+    // Centred in a rectangle 101 wide (its right edge counted in, as painting does): A = 101,
+    // the line 11 wide starts at 44.
     Parse(u"<p align=center>ab");
-    EXPECT_EQ(Hit(Data(), {43, 5}, {0, 0}, {0, 0, 101, 50}), "-");
-    EXPECT_EQ(Hit(Data(), {44, 5}, {0, 0}, {0, 0, 101, 50}), "\"ab\"");
+    EXPECT_EQ(Hit(Data(), {43, 5}, {0, 0}, {0, 0, 100, 50}), "-");
+    EXPECT_EQ(Hit(Data(), {44, 5}, {0, 0}, {0, 0, 100, 50}), "\"ab\"");
     // Without a width, the data's last painted rectangle is used.
-    Data().SetRect({0, 0, 101, 50});
+    Data().SetRect({0, 0, 100, 50});
     EXPECT_EQ(Hit(Data(), {44, 5}, {0, 0}, {7, 0, 7, 0}), "\"ab\"");
-    // List numbers are not counted: the text of "1." is hit where painting puts the number.
+    // A list number moves the text: "1."@10,0,20,13 is no item, "one"@20,0,36,13 is.
     Parse(u"<ol><li>one</ol>");
-    EXPECT_EQ(Hit(Data(), {12, 5}), "\"one\"");
-    EXPECT_EQ(Hit(Data(), {30, 5}), "-"); // painted there, not found there
-    // Nor is the pixel after a picture.
+    EXPECT_EQ(Hit(Data(), {12, 5}), "-");
+    EXPECT_EQ(Hit(Data(), {30, 5}), "\"one\"");
+    EXPECT_EQ(Hit(Data(), {36, 5}), "\"one\"");
+    // So does the pixel after a picture: "p"@0,0,20,13, "x"@21,0,27,13.
     Parse(u"<img src=p width=20 height=13>x");
+    EXPECT_EQ(Hit(Data(), {20, 5}), "\"p\"");
     EXPECT_EQ(Hit(Data(), {21, 5}), "\"x\"");
+    EXPECT_EQ(Hit(Data(), {27, 5}), "\"x\"");
+    EXPECT_EQ(Hit(Data(), {28, 5}), "-");
 }
 
 TEST_F(HTMLLayout, HitTestFindsInputsOnTheLinesBottom) {

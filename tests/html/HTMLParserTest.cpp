@@ -286,9 +286,11 @@ TEST_F(HTMLParser, AFailureEmptiesTheDataAndRestoresTheCurrentData) {
     EXPECT_FALSE(Data().IsParsing());
 }
 
-TEST_F(HTMLParser, AnInvalidCheckedValueEmptiesTheData) {
-    EXPECT_EQ(Parse(u"a<input type=checkbox checked=maybe>b"), "");
+TEST_F(HTMLParser, AnInvalidCheckedValueCountsAsAbsent) {
+    EXPECT_EQ(Parse(u"a<input type=checkbox checked=maybe>b"), "P \"a\" IN \"b\"");
+    EXPECT_FALSE(static_cast<const TQVXHTMLInputItem*>(Data().GetItem(3))->GetChecked());
     EXPECT_EQ(Parse(u"a<input type=checkbox checked=1>b"), "P \"a\" IN \"b\"");
+    EXPECT_TRUE(static_cast<const TQVXHTMLInputItem*>(Data().GetItem(3))->GetChecked());
 }
 
 TEST_F(HTMLParser, EventsMayNotTearTheDataDownWhileItIsParsed) {

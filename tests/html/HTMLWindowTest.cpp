@@ -65,6 +65,8 @@ public:
     TQVXHTMLRender Render;
     std::vector<String> Links;
     int Paints = 0;
+    // Where the text's rectangle starts in the client area.
+    TPoint Origin{0, 0};
 
     QVX_DECLARE_MESSAGE_MAP()
 
@@ -76,7 +78,8 @@ protected:
         canvas.GetBrush()->SetColor(clWindow);
         canvas.FillRect(client);
         // The renderer counts the right and bottom edges in.
-        Render.DrawText(canvas, {0, 0}, {0, 0, client.Right - 1, client.Bottom - 1}, clNone);
+        Render.DrawText(canvas, {0, 0}, {Origin.X, Origin.Y, client.Right - 1, client.Bottom - 1},
+                        clNone);
         ++Paints;
         message.Result = 0;
     }
@@ -333,6 +336,30 @@ TEST_F(HTMLWindow, AHostedButtonIsMadeHiddenAndShownWhereTheTextPlacesIt) {
     const TAliveToken alive = button->AliveToken();
     Show(u"no button");
     EXPECT_FALSE(alive);
+}
+
+TEST_F(HTMLWindow, ATextPaintedAwayFromTheCornerPlacesAndHitsWhereItPaints) {
+    // The rectangle starts at (30, 20): the hosted button and the link are where painting puts
+    // them, moved there; the mouse finds the link there (the hook passes client coordinates).
+    Label->Origin = {30, 20};
+    Show(u"Press <control vclclass=TButton caption=OK width=80 height=23> or <a href=z>zz</a>");
+    auto* button = dynamic_cast<TButton*>(Label->GetControl(0));
+    ASSERT_NE(button, nullptr);
+    const std::int32_t width = Label->GetClientRect().Right - 1 - 30 + 1;
+    TRect placed;
+    TRect link;
+    for (const TQVXHTMLPlacement& p : QVXHTMLPlaceAll(Data(), width)) {
+        if (p.Kind == pkControl)
+            placed = p.Rect;
+        if (p.Kind == pkText && p.Item->IsLink() && !p.Item->GetText().empty())
+            link = p.Rect;
+    }
+    EXPECT_EQ(button->GetLeft(), placed.Left + 30);
+    EXPECT_EQ(button->GetTop(), placed.Top + 20);
+    EXPECT_TRUE(button->GetVisible());
+    Click({(link.Left + link.Right) / 2 + 30, (link.Top + link.Bottom) / 2 + 20});
+    ASSERT_EQ(Label->Links.size(), 1u);
+    EXPECT_EQ(ToUtf8(Label->Links[0]), "z");
 }
 
 TEST_F(HTMLWindow, AValueAHostedControlCannotTakeIsSkipped) {
