@@ -243,13 +243,16 @@ void SaveText(const String& fileName, const TIniText& text) {
     case TFileEncoding::Utf16LE:
     case TFileEncoding::Utf16BE: {
         const bool bigEndian = text.Encoding == TFileEncoding::Utf16BE;
-        bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-        for (const char16_t unit : content) {
+        bytes.reserve(2 + 2 * content.size());
+        const auto put = [&](char16_t unit) {
             const auto high = static_cast<char>(unit >> 8);
             const auto low = static_cast<char>(unit & 0xFF);
             bytes += bigEndian ? high : low;
             bytes += bigEndian ? low : high;
-        }
+        };
+        put(u'\uFEFF'); // the byte-order mark
+        for (const char16_t unit : content)
+            put(unit);
         break;
     }
     }
