@@ -6,8 +6,13 @@
 //                          icons, footer and expanded-information strips, a 1 ms callback
 //                          timer. It answers the task dialog control messages, sends the
 //                          record's callback its notifications, navigates to a new record in
-//                          place and copies its text on Ctrl+C / Ctrl+Insert. The geometry
-//                          comes from the portable layout functions (QVXTaskDialogLayout.h).
+//                          place and copies its text on Ctrl+C / Ctrl+Insert. Keys as on the
+//                          platform's dialog: Enter presses the focused or default button, Tab
+//                          runs through the controls and the links of the texts in reading
+//                          order, arrows select within the radio group. Texts are plain unless
+//                          the record asks for links; buttons carry their identifiers as
+//                          window identifiers. The geometry comes from the portable layout
+//                          functions (QVXTaskDialogLayout.h).
 #pragma once
 
 #include <platform/Bitmaps.h>
