@@ -5,15 +5,18 @@
 namespace qvx {
 
 const TMessageMap& TQVXCollapseButton::ClassMessageMap() {
-    static const TMessageMap map(&TCustomControl::ClassMessageMap(),
-                                 {
-                                     QVX_MESSAGE(CM_MOUSEENTER, TQVXCollapseButton, CMMouseEnter),
-                                     QVX_MESSAGE(CM_MOUSELEAVE, TQVXCollapseButton, CMMouseLeave),
-                                     QVX_MESSAGE(CM_TEXTCHANGED, TQVXCollapseButton, CMTextChanged),
-                                     QVX_MESSAGE(CM_FONTCHANGED, TQVXCollapseButton, CMFontChanged),
-                                     QVX_MESSAGE(WM_KEYDOWN, TQVXCollapseButton, WMKeyDown),
-                                     QVX_MESSAGE(WM_KEYUP, TQVXCollapseButton, WMKeyUp),
-                                 });
+    static const TMessageMap map(
+        &TCustomControl::ClassMessageMap(),
+        {
+            QVX_MESSAGE(CM_MOUSEENTER, TQVXCollapseButton, CMMouseEnter),
+            QVX_MESSAGE(CM_MOUSELEAVE, TQVXCollapseButton, CMMouseLeave),
+            QVX_MESSAGE(CM_TEXTCHANGED, TQVXCollapseButton, CMTextChanged),
+            QVX_MESSAGE(CM_FONTCHANGED, TQVXCollapseButton, CMFontChanged),
+            QVX_MESSAGE(WM_KEYDOWN, TQVXCollapseButton, WMKeyDown),
+            QVX_MESSAGE(WM_KEYUP, TQVXCollapseButton, WMKeyUp),
+            QVX_MESSAGE(BM_GETCHECK, TQVXCollapseButton, BMGetCheck),
+            QVX_MESSAGE(WM_UPDATEUISTATE, TQVXCollapseButton, WMUpdateUIState),
+        });
     return map;
 }
 
@@ -48,6 +51,8 @@ void TQVXCollapseButton::SetCaption(const String& caption) {
     if (caption == m_caption)
         return;
     m_caption = caption;
+    // The window's text too: what screen readers and automation read as its name.
+    TControl::SetText(caption);
     CalcNewSize();
     Invalidate();
 }
@@ -111,7 +116,9 @@ void TQVXCollapseButton::Paint(TCanvas& canvas) {
         canvas.GetFont()->SetColor(clGrayText);
     TRect caption = layout.Caption;
     canvas.DrawText(m_caption, caption, 0);
-    if (Focused() && !m_caption.empty()) {
+    // The focus rectangle follows the keyboard cues: hidden until the keyboard is used.
+    if (Focused() && !m_caption.empty() &&
+        !(::SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)) {
         canvas.GetBrush()->SetStyle(bsSolid);
         canvas.DrawFocusRect({caption.Left - 1, caption.Top, caption.Left + m_textWidth + 1,
                               caption.Top + m_textHeight});
@@ -139,6 +146,16 @@ void TQVXCollapseButton::CMMouseEnter(TMessage& message) {
 void TQVXCollapseButton::CMMouseLeave(TMessage& message) {
     TCustomControl::CMMouseLeave(message);
     m_mouseAbove = false;
+    Invalidate();
+}
+
+void TQVXCollapseButton::BMGetCheck(TMessage& message) {
+    // The expanded state, read from outside as a check box's.
+    message.Result = m_checked ? BST_CHECKED : BST_UNCHECKED;
+}
+
+void TQVXCollapseButton::WMUpdateUIState(TMessage& message) {
+    DefaultHandler(message);
     Invalidate();
 }
 

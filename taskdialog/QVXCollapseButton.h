@@ -63,6 +63,8 @@ protected:
     void CMMouseEnter(TMessage& message);
     void CMMouseLeave(TMessage& message);
     void CMTextChanged(TMessage& message);
+    void BMGetCheck(TMessage& message);
+    void WMUpdateUIState(TMessage& message);
     void CMFontChanged(TMessage& message);
     void WMKeyDown(TMessage& message);
     void WMKeyUp(TMessage& message);

@@ -47,6 +47,7 @@ const TMessageMap& TQVXCommandLinkButton::ClassMessageMap() {
             QVX_MESSAGE(WM_KEYDOWN, TQVXCommandLinkButton, WMKeyDown),
             QVX_MESSAGE(WM_KEYUP, TQVXCommandLinkButton, WMKeyUp),
             QVX_MESSAGE(CN_COMMAND, TQVXCommandLinkButton, CNCommand),
+            QVX_MESSAGE(WM_UPDATEUISTATE, TQVXCommandLinkButton, WMUpdateUIState),
         });
     return map;
 }
@@ -103,13 +104,26 @@ void TQVXCommandLinkButton::RecalculateHeight() {
 
 void TQVXCommandLinkButton::SetCaption(const String& caption) {
     m_caption = caption;
+    UpdateWindowText();
     RecalculateHeight();
+}
+
+void TQVXCommandLinkButton::UpdateWindowText() {
+    // "caption", line feed, "note": the name and description outside tools read, as on the
+    // platform's command links.
+    m_settingWindowText = true;
+    struct TEnd {
+        bool& Flag;
+        ~TEnd() { Flag = false; }
+    } end{m_settingWindowText};
+    TControl::SetText(m_note.empty() ? m_caption : m_caption + u"\n" + m_note);
 }
 
 void TQVXCommandLinkButton::SetNote(const String& note) {
     if (note == m_note)
         return;
     m_note = note;
+    UpdateWindowText();
     RecalculateHeight();
     Invalidate();
 }
@@ -208,7 +222,8 @@ void TQVXCommandLinkButton::Paint(TCanvas& canvas) {
     canvas.GetFont()->SetDesc(NoteFont());
     TRect note = layout.Note;
     canvas.DrawText(m_note, note, DT_EXPANDTABS | DT_WORDBREAK);
-    if (Focused()) {
+    // The focus rectangle follows the keyboard cues: hidden until the keyboard is used.
+    if (Focused() && !(::SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)) {
         canvas.GetBrush()->SetStyle(bsSolid);
         canvas.DrawFocusRect({2, 2, client.cx - 2, client.cy - 2});
     }
@@ -251,6 +266,8 @@ void TQVXCommandLinkButton::CMDialogChar(TMessage& message) {
 }
 
 void TQVXCommandLinkButton::CMTextChanged(TMessage&) {
+    if (m_settingWindowText)
+        return;
     SetCaption(TCustomControl::GetText());
 }
 
@@ -282,6 +299,11 @@ void TQVXCommandLinkButton::WMKeyUp(TMessage& message) {
         return;
     }
     DefaultHandler(message);
+}
+
+void TQVXCommandLinkButton::WMUpdateUIState(TMessage& message) {
+    DefaultHandler(message);
+    Invalidate();
 }
 
 void TQVXCommandLinkButton::CNCommand(TMessage& message) {

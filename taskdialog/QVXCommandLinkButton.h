@@ -79,6 +79,8 @@ protected:
     void CMMouseLeave(TMessage& message);
     void CMDialogChar(TMessage& message);
     void CMTextChanged(TMessage& message);
+    void UpdateWindowText();
+    void WMUpdateUIState(TMessage& message);
     void WMGetDlgCode(TMessage& message);
     void WMKeyDown(TMessage& message);
     void WMKeyUp(TMessage& message);
@@ -97,6 +99,8 @@ private:
     String m_note;
     bool m_showIcon = false;
     String m_caption;
+    // Set while the window's text follows the caption and note (no caption change from it).
+    bool m_settingWindowText = false;
     int m_marginVertical = 10;
     int m_marginHorizontal = 10;
     TRect m_textRect;

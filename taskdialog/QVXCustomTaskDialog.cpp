@@ -21,6 +21,7 @@ namespace qvx {
 
 namespace {
 
+constexpr DWORD kFlagEnableHyperlinks = 0x0001;
 constexpr DWORD kFlagHiconMain = 0x0002;
 constexpr DWORD kFlagHiconFooter = 0x0004;
 constexpr DWORD kFlagAllowCancellation = 0x0008;
@@ -44,10 +45,11 @@ struct TCommonButtonKind {
     const char16_t* Caption;
     int Id;
 };
-// Creation order: right to left on the strip, so that they read OK ... Close.
+// Creation order: right to left on the strip, so that they read OK ... Close. Close reports
+// IDCLOSE, as the platform's dialog does: 3 is IDABORT to the programs that read the result.
 constexpr TCommonButtonKind kCommonButtons[] = {
-    {32, u"Close", 3}, {16, u"&Retry", 4}, {8, u"Cancel", 2},
-    {4, u"&No", 7},    {2, u"&Yes", 6},    {1, u"OK", 1},
+    {32, u"Close", IDCLOSE}, {16, u"&Retry", 4}, {8, u"Cancel", 2},
+    {4, u"&No", 7},          {2, u"&Yes", 6},    {1, u"OK", 1},
 };
 
 // A text of the record: the caller's, read only while building.
@@ -57,10 +59,11 @@ bool Present(PCWSTR text) {
 String Text(PCWSTR text) {
     return text ? FromWide(text) : String();
 }
-// Line breaks of the record's texts as markup.
-String BreakLines(PCWSTR text) {
-    String s = ReplaceAllText(Text(text), u"\r\n", u"<br>");
-    return ReplaceAllText(s, u"\r", u"<br>");
+// Line breaks of the record's texts as markup: CR LF, CR and a lone LF alike.
+String BreakLines(const String& text) {
+    String s = ReplaceAllText(text, u"\r\n", u"<br>");
+    s = ReplaceAllText(s, u"\r", u"<br>");
+    return ReplaceAllText(s, u"\n", u"<br>");
 }
 
 String ExecutableName() {
@@ -137,6 +140,40 @@ TStandardIcons& StandardIcons() {
     return icons;
 }
 
+// A strip of the dialog: a control parent, so that the dialog keys enter it (Tab, arrows) and
+// never stop on it.
+class TQVXDialogStrip : public TPanel {
+public:
+    QVX_CLASS_NAME(TQVXDialogStrip)
+    using TPanel::TPanel;
+
+protected:
+    void CreateParams(TCreateParams& params) const override {
+        TPanel::CreateParams(params);
+        params.ExStyle |= WS_EX_CONTROLPARENT;
+    }
+};
+
+// The window that carries a text's name for screen readers and automation: the label draws on
+// its parent and has no window of its own. A static control to them; zero-sized, so that it
+// neither paints over the label nor takes its mouse.
+class TQVXTextName : public TWinControl {
+public:
+    QVX_CLASS_NAME(TQVXTextName)
+    using TWinControl::TWinControl;
+
+protected:
+    void CreateParams(TCreateParams& params) const override {
+        TWinControl::CreateParams(params);
+        params.Style |= SS_LEFT | SS_NOPREFIX;
+        params.WindowClass = &TWindowClassOf<TQVXTextName>::Instance(L"QVXTextName", L"STATIC", 0);
+    }
+};
+
+template <class T> bool Contains(const std::vector<T*>& list, const TWinControl* control) {
+    return std::find(list.begin(), list.end(), control) != list.end();
+}
+
 void PanelLook(TPanel& panel) {
     panel.SetBevelOuter(bvNone);
     panel.SetBevelKind(bkFlat);
@@ -165,7 +202,11 @@ const TMessageMap& TQVXCustomTaskDialog::ClassMessageMap() {
             QVX_MESSAGE(TDM_UPDATE_ICON, T, TDMUpdateIcon),
             QVX_MESSAGE(TDM_SET_FLAGS, T, TDMSetFlags),
             QVX_MESSAGE(WM_CLOSE, T, WMClose),
-            QVX_MESSAGE(WM_COMMAND, T, WMCommandCancel),
+            QVX_MESSAGE(WM_COMMAND, T, WMCommand),
+            QVX_MESSAGE(DM_GETDEFID, T, DMGetDefID),
+            QVX_MESSAGE(WM_SETFOCUS, T, WMSetFocus),
+            QVX_MESSAGE(WM_KILLFOCUS, T, WMKillFocus),
+            QVX_MESSAGE(WM_GETDLGCODE, T, WMGetDlgCode),
         });
     return map;
 }
@@ -189,14 +230,12 @@ TQVXCustomTaskDialog::TQVXCustomTaskDialog(TComponent* owner) : TForm(owner) {
     m_progressBar->SetParent(this);
     m_progressBar->SetVisible(false);
 
-    OnActivate = MakeMethod<TNotifyEvent>(this, &TQVXCustomTaskDialog::FormActivate);
-
     const TQVXHTMLLinkClickEvent link =
         MakeMethod<TQVXHTMLLinkClickEvent>(this, &TQVXCustomTaskDialog::LinkClick);
     m_mainInstruction = new TQVXTaskLabel(this);
     m_mainInstruction->SetParent(this);
     m_mainInstruction->SetWordWrap(true);
-    m_mainInstruction->SetIsHTML(true);
+    m_mainInstruction->SetShowAccelChar(false);
     m_mainInstruction->OnLinkClick = link;
     {
         TFont font;
@@ -209,11 +248,11 @@ TQVXCustomTaskDialog::TQVXCustomTaskDialog(TComponent* owner) : TForm(owner) {
 
     m_content = new TQVXTaskLabel(this);
     m_content->SetParent(this);
-    m_content->SetIsHTML(true);
+    m_content->SetShowAccelChar(false);
     m_content->OnLinkClick = link;
     m_content->SetWordWrap(true);
 
-    m_buttonPanel = new TPanel(this);
+    m_buttonPanel = new TQVXDialogStrip(this);
     m_buttonPanel->SetParent(this);
     PanelLook(*m_buttonPanel);
 
@@ -225,13 +264,13 @@ TQVXCustomTaskDialog::TQVXCustomTaskDialog(TComponent* owner) : TForm(owner) {
     m_collapse->SetChecked(false);
     m_collapse->OnClick = MakeMethod<TNotifyEvent>(this, &TQVXCustomTaskDialog::CollapseClick);
 
-    m_footerPanel = new TPanel(this);
+    m_footerPanel = new TQVXDialogStrip(this);
     m_footerPanel->SetParent(this);
     PanelLook(*m_footerPanel);
 
     m_footerText = new TQVXTaskLabel(m_footerPanel);
     m_footerText->SetParent(m_footerPanel);
-    m_footerText->SetIsHTML(true);
+    m_footerText->SetShowAccelChar(false);
     m_footerText->OnLinkClick = link;
     m_footerText->SetWordWrap(true);
 
@@ -241,15 +280,24 @@ TQVXCustomTaskDialog::TQVXCustomTaskDialog(TComponent* owner) : TForm(owner) {
     const int small = TaskDialogIconSizes(GetCurrentPPI()).Small;
     m_footerIcon->SetBounds(0, 0, small, small);
 
-    m_expandedInfo = new TPanel(this);
+    m_expandedInfo = new TQVXDialogStrip(this);
     m_expandedInfo->SetParent(this);
     PanelLook(*m_expandedInfo);
     m_expandedInfo->SetVisible(false);
 
     m_expandText = new TQVXTaskLabel(this);
-    m_expandText->SetIsHTML(true);
+    m_expandText->SetShowAccelChar(false);
     m_expandText->SetWordWrap(true);
     m_expandText->OnLinkClick = link;
+
+    for (TQVXTaskLabel* label : {m_mainInstruction, m_content, m_expandText, m_footerText}) {
+        auto* name = new TQVXTextName(this);
+        name->SetBounds(0, 0, 0, 0);
+        name->SetVisible(false);
+        // Never a stop of the dialog keys (nor of their arrows).
+        name->SetEnabled(false);
+        m_textNames.push_back({label, name});
+    }
 
     m_callbackTimer = new TTimer(this);
     m_callbackTimer->SetEnabled(false);
@@ -276,6 +324,7 @@ void TQVXCustomTaskDialog::FreeListControls() {
     m_radioButtons.clear();
     m_buttons.clear();
     m_commonButtons.clear();
+    m_defaultButton = nullptr;
     for (TWinControl* control : controls)
         delete control;
 }
@@ -294,6 +343,14 @@ bool TQVXCustomTaskDialog::UsesCommandLinks() const noexcept {
 
 bool TQVXCustomTaskDialog::HasButtons() const noexcept {
     return m_config.cButtons != 0 && m_config.pButtons;
+}
+
+DWORD TQVXCustomTaskDialog::EffectiveCommonButtons() const noexcept {
+    // A page that asks for no button at all gets OK, as on the platform's dialog: without it
+    // nothing could close the page.
+    if (m_config.dwCommonButtons == 0 && !HasButtons())
+        return 1;
+    return m_config.dwCommonButtons;
 }
 
 bool TQVXCustomTaskDialog::HasRadioButtons() const noexcept {
@@ -379,14 +436,18 @@ void TQVXCustomTaskDialog::BuildDialog() {
     const TTaskDialogButtonPlacement placement = PlaceTaskDialogButtons(buttons);
     if (placement.ClientWidth != oldWidth)
         SetClientWidth(placement.ClientWidth);
-    for (std::size_t i = 0; i < m_commonButtons.size(); ++i)
-        m_commonButtons[i]->SetLeft(placement.CommonLefts[i]);
-    for (std::size_t i = 0; i < pushButtons.size(); ++i)
-        pushButtons[i]->SetLeft(placement.PushLefts[i]);
+    // Positions on the strip; the buttons themselves are the window's children (PlaceStrip).
+    m_commonLefts.assign(placement.CommonLefts.begin(),
+                         placement.CommonLefts.begin() +
+                             static_cast<std::ptrdiff_t>(m_commonButtons.size()));
+    m_pushLefts.assign(placement.PushLefts.begin(),
+                       placement.PushLefts.begin() +
+                           static_cast<std::ptrdiff_t>(pushButtons.size()));
 
     BuildMainIcon();
     if (HasButtons() && UsesCommandLinks())
         BuildCommandLinks();
+    ChooseDefaultButton();
 
     m_collapse->SetVisible(Present(m_config.pszExpandedInformation));
     m_collapse->SetCollapsedText(m_config.pszCollapsedControlText
@@ -419,7 +480,7 @@ void TQVXCustomTaskDialog::BuildDialog() {
     BuildProgressBar();
 
     m_footerPanel->SetVisible(Present(m_config.pszFooter));
-    m_footerText->SetCaption(BreakLines(m_config.pszFooter));
+    SetLabelText(*m_footerText, Text(m_config.pszFooter));
     m_footerIcon->SetLeft(Scaled(10));
 
     m_expandText->SetWidth(m_expandedInfo->GetClientWidth() - Scaled(20));
@@ -434,7 +495,7 @@ void TQVXCustomTaskDialog::BuildDialog() {
         m_expandText->SetVisible(expanded);
         m_expandedInfo->SetVisible(false);
     }
-    m_expandText->SetCaption(Text(m_config.pszExpandedInformation));
+    SetLabelText(*m_expandText, Text(m_config.pszExpandedInformation));
 
     m_callbackTimer->SetEnabled(HasFlag(kFlagCallbackTimer));
     // Once more now that the texts are in: an auto-sizing label narrows to its widest line,
@@ -443,23 +504,39 @@ void TQVXCustomTaskDialog::BuildDialog() {
     LayoutVertical();
     if (!HandleAllocated())
         ApplyPosition();
+    ApplyTabOrder();
     deferral.End();
     HandleNeeded();
+    AssignWindowIDs();
+    if (!m_built) {
+        // Focus rectangles and accelerator marks as the system's setting says: hidden until
+        // the keyboard is used, unless they are always to be shown.
+        BOOL cues = FALSE;
+        ::SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &cues, 0);
+        ::SendMessageW(Handle(), WM_CHANGEUISTATE,
+                       MAKEWPARAM(cues ? UIS_CLEAR : UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+    }
     m_built = true;
+    // The page starts with the focus on its default button; the created handler may move it.
+    // (The window may not be shown yet: it focuses its active control when it is.)
+    SetActiveControl(m_defaultButton);
     NotifyCreated();
 }
 
 void TQVXCustomTaskDialog::BuildCommonButtons(int& edge) {
+    m_defaultButton = nullptr; // chosen again once the page's buttons are made
     for (TWinControl* control :
          std::vector<TWinControl*>(m_commonButtons.begin(), m_commonButtons.end()))
         delete control;
     m_commonButtons.clear();
     for (const TCommonButtonKind& kind : kCommonButtons) {
-        if (!(m_config.dwCommonButtons & kind.Bit))
+        if (!(EffectiveCommonButtons() & kind.Bit))
             continue;
-        auto* button = new TButton(m_buttonPanel);
+        // On the window itself, over its strip: a child of the dialog, so that its identifier
+        // finds it (GetDlgItem(dialog, IDOK)) as on the platform's dialog.
+        auto* button = new TButton(this);
         m_commonButtons.push_back(button);
-        button->SetParent(m_buttonPanel);
+        button->SetParent(this);
         button->SetBounds(0, Scaled(11), Scaled(75), Scaled(25));
         button->OnClick = MakeMethod<TNotifyEvent>(this, &TQVXCustomTaskDialog::ButtonClick);
         button->SetCaption(kind.Caption);
@@ -479,17 +556,15 @@ void TQVXCustomTaskDialog::BuildPushButtons(int& edge) {
     std::vector<TWinControl*> built;
     for (UINT i = m_config.cButtons; i-- > 0;) {
         const TASKDIALOG_BUTTON& entry = m_config.pButtons[i];
-        auto* button = new TButton(m_buttonPanel);
+        auto* button = new TButton(this);
         built.push_back(button);
-        button->SetParent(m_buttonPanel);
+        button->SetParent(this);
         button->SetBounds(0, Scaled(11), Scaled(75), Scaled(25));
         edge -= button->GetWidth() + Scaled(5);
         button->SetLeft(edge);
         button->SetCaption(Text(entry.pszButtonText));
         button->SetTag(entry.nButtonID);
         button->SetModalResult(mrNone);
-        if (entry.nButtonID == m_config.nDefaultButton)
-            button->SetDefault(true);
         button->OnClick = MakeMethod<TNotifyEvent>(this, &TQVXCustomTaskDialog::ButtonClick);
     }
     // Kept in record order, which is also the order of the placement's widths.
@@ -519,8 +594,6 @@ void TQVXCustomTaskDialog::BuildCommandLinks() {
         // Negative: the link gives its form no result of its own; ButtonClick decides.
         link->SetModalResult(-1);
         link->OnClick = MakeMethod<TNotifyEvent>(this, &TQVXCustomTaskDialog::ButtonClick);
-        if (entry.nButtonID == m_config.nDefaultButton)
-            link->SetIsDefault(true);
     }
 }
 
@@ -563,11 +636,39 @@ void TQVXCustomTaskDialog::BuildProgressBar() {
 }
 
 void TQVXCustomTaskDialog::BuildMainInstruction() {
-    m_mainInstruction->SetCaption(BreakLines(m_config.pszMainInstruction));
+    SetLabelText(*m_mainInstruction, Text(m_config.pszMainInstruction));
+}
+
+void TQVXCustomTaskDialog::SetLabelText(TQVXTaskLabel& label, const String& text) {
+    // Its links are about to go: none of them keeps the focus.
+    if (m_linkLabel == &label) {
+        m_linkLabel = nullptr;
+        m_link = -1;
+    }
+    // Markup only where the program asked for links: elsewhere the texts are the program's
+    // file names and messages, shown exactly as given (and no link can be slipped in).
+    const bool markup = HasFlag(kFlagEnableHyperlinks);
+    label.SetIsHTML(markup);
+    label.SetCaption(markup ? BreakLines(text) : text);
+    for (auto& [named, name] : m_textNames)
+        if (named == &label)
+            name->SetCaption(label.PlainText());
+}
+
+void TQVXCustomTaskDialog::PlaceTextNames() {
+    for (auto& [label, name] : m_textNames) {
+        TWinControl* parent = label->GetParent();
+        if (!parent)
+            continue;
+        if (name->GetParent() != parent)
+            name->SetParent(parent);
+        name->SetBounds(label->GetLeft(), label->GetTop(), 0, 0);
+        name->SetVisible(label->GetVisible() && !label->GetCaption().empty());
+    }
 }
 
 void TQVXCustomTaskDialog::BuildContent() {
-    m_content->SetCaption(BreakLines(m_config.pszContent));
+    SetLabelText(*m_content, Text(m_config.pszContent));
 }
 
 void TQVXCustomTaskDialog::SetIconImage(TImage& image, bool byHandle, ULONG_PTR value, bool large) {
@@ -588,6 +689,23 @@ void TQVXCustomTaskDialog::SetIconImage(TImage& image, bool byHandle, ULONG_PTR 
         image.GetPicture()->GetIcon()->SetHandle(copy);
         image.SetVisible(true);
         return;
+    }
+    switch (value) {
+    // The platform's own numbers, so that a record written for its dialog shows its icon.
+    case 65535: // warning
+        value = 101;
+        break;
+    case 65534: // error
+        value = 103;
+        break;
+    case 65533: // information
+        value = 104;
+        break;
+    case 65532: // shield
+        value = 106;
+        break;
+    default:
+        break;
     }
     switch (value) {
     case 0:
@@ -612,7 +730,9 @@ void TQVXCustomTaskDialog::SetIconImage(TImage& image, bool byHandle, ULONG_PTR 
         image.SetVisible(true);
         return;
     default:
-        image.SetVisible(true);
+        // A number of no known icon keeps the picture it had, if any: an empty image takes
+        // no room beside the texts.
+        image.SetVisible(!image.GetPicture()->Empty());
         return;
     }
 }
@@ -723,16 +843,14 @@ void TQVXCustomTaskDialog::LayoutVertical() {
                          out.RadioHeights[i]);
     }
     std::size_t linkIndex = 0;
-    for (TWinControl* button : m_buttons) {
-        if (UsesCommandLinks() && linkIndex < out.CommandLinkTops.size())
-            button->SetTop(out.CommandLinkTops[linkIndex++]);
-        else
-            button->SetTop(out.ButtonTop);
+    if (UsesCommandLinks()) {
+        for (TWinControl* button : m_buttons)
+            if (linkIndex < out.CommandLinkTops.size())
+                button->SetTop(out.CommandLinkTops[linkIndex++]);
     }
-    for (TButton* button : m_commonButtons)
-        button->SetTop(out.ButtonTop);
     m_buttonPanel->SetBounds(m_buttonPanel->GetLeft(), out.ButtonPanelTop,
                              m_buttonPanel->GetWidth(), out.ButtonPanelHeight);
+    PlaceStripButtons(out.ButtonTop);
     m_collapse->SetTop(out.ExpandoTop);
     m_verification->SetTop(out.CheckBoxTop);
     if (input.FooterVisible) {
@@ -747,6 +865,7 @@ void TQVXCustomTaskDialog::LayoutVertical() {
         m_expandText->SetTop(out.ExpandedPanelTextTop);
     }
     SetClientHeight(out.ClientHeight);
+    PlaceTextNames();
     Invalidate();
 }
 
@@ -786,14 +905,148 @@ void TQVXCustomTaskDialog::CancelDialog() {
     SetModalResult(kTaskDialogCancelId);
 }
 
-void TQVXCustomTaskDialog::FormActivate(TObject*) {
-    TWinControl* focus = nullptr;
-    for (TWinControl* button : m_buttons) {
-        if (button->GetTag() == m_config.nDefaultButton)
-            focus = button;
+void TQVXCustomTaskDialog::PlaceStripButtons(int top) {
+    // From the strip's client coordinates to the window's.
+    const TRect edges = m_buttonPanel->EdgeSizes();
+    const int x = m_buttonPanel->GetLeft() + edges.Left;
+    const int y = m_buttonPanel->GetTop() + edges.Top + top;
+    for (std::size_t i = 0; i < m_commonButtons.size() && i < m_commonLefts.size(); ++i)
+        m_commonButtons[i]->SetBounds(x + m_commonLefts[i], y, m_commonButtons[i]->GetWidth(),
+                                      m_commonButtons[i]->GetHeight());
+    if (!UsesCommandLinks()) {
+        for (std::size_t i = 0; i < m_buttons.size() && i < m_pushLefts.size(); ++i)
+            m_buttons[i]->SetBounds(x + m_pushLefts[i], y, m_buttons[i]->GetWidth(),
+                                    m_buttons[i]->GetHeight());
     }
-    if (focus && focus->CanFocus())
-        SetActiveControl(focus);
+}
+
+void TQVXCustomTaskDialog::ChooseDefaultButton() {
+    // The record's default when it names any button of the page; else the first custom button
+    // or command link; else the first common button in the order OK, Yes, No, Cancel, Retry,
+    // Close (the last one made).
+    TWinControl* chosen =
+        m_config.nDefaultButton != 0 ? FindButton(m_config.nDefaultButton) : nullptr;
+    if (!chosen && !m_buttons.empty())
+        chosen = m_buttons.front();
+    if (!chosen && !m_commonButtons.empty())
+        chosen = m_commonButtons.back();
+    m_defaultButton = chosen;
+    for (TButton* button : m_commonButtons)
+        button->SetDefault(button == chosen);
+    for (TWinControl* button : m_buttons) {
+        if (auto* push = dynamic_cast<TButton*>(button))
+            push->SetDefault(button == chosen);
+        else if (auto* link = dynamic_cast<TQVXCommandLinkButton*>(button); link && link == chosen)
+            link->SetIsDefault(true);
+    }
+}
+
+TWinControl* TQVXCustomTaskDialog::EnterTarget() const {
+    // The focused push button or command link, else the default button.
+    TWinControl* focused = FindControl(::GetFocus());
+    TWinControl* target = m_defaultButton;
+    if (focused && (std::find(m_buttons.begin(), m_buttons.end(), focused) != m_buttons.end() ||
+                    std::find(m_commonButtons.begin(), m_commonButtons.end(), focused) !=
+                        m_commonButtons.end()))
+        target = focused;
+    return target && target->CanFocus() ? target : nullptr;
+}
+
+void TQVXCustomTaskDialog::PressButton(TWinControl* button) {
+    if (auto* push = dynamic_cast<TButton*>(button))
+        push->Click();
+    else if (auto* link = dynamic_cast<TQVXCommandLinkButton*>(button))
+        link->Click();
+}
+
+void TQVXCustomTaskDialog::ShowKeyboardCues(WORD cues) {
+    // As the dialog keys do for the keys they see: the keyboard is in use.
+    if (HandleAllocated())
+        ::SendMessageW(Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, cues), 0);
+}
+
+void TQVXCustomTaskDialog::PressEnter() {
+    if (m_linkLabel)
+        ActivateFocusedLink();
+    else if (TWinControl* target = EnterTarget())
+        PressButton(target);
+}
+
+void TQVXCustomTaskDialog::ActivateFocusedLink() {
+    if (m_linkLabel)
+        LinkClick(m_linkLabel, m_linkLabel->LinkTarget(m_link));
+}
+
+void TQVXCustomTaskDialog::ClearLinkFocus() {
+    if (!m_linkLabel)
+        return;
+    TQVXTaskLabel* label = m_linkLabel;
+    m_linkLabel = nullptr;
+    m_link = -1;
+    label->SelectLink(-1);
+}
+
+void TQVXCustomTaskDialog::FocusStop(const TTabStop& stop) {
+    if (stop.Control) {
+        ClearLinkFocus();
+        stop.Control->SetFocus();
+        return;
+    }
+    // A link of a text: the window itself keeps the focus and its text shows the link
+    // selected; Enter and Space open it.
+    if (m_linkLabel != stop.Label)
+        ClearLinkFocus();
+    m_linkLabel = stop.Label;
+    m_link = stop.Link;
+    stop.Label->SelectLink(stop.Link);
+    SetActiveControl(nullptr);
+    if (::GetFocus() != Handle())
+        ::SetFocus(Handle());
+}
+
+std::vector<TQVXCustomTaskDialog::TTabStop> TQVXCustomTaskDialog::KeyboardStops() const {
+    // The links of the texts above the controls, the controls, then the links of the texts
+    // below the button strip.
+    std::vector<TTabStop> stops;
+    auto links = [&](TQVXTaskLabel* label) {
+        for (const TControl* c = label; c; c = c->GetParent())
+            if (!c->GetVisible())
+                return;
+        const int count = label->LinkCount();
+        for (int i = 0; i < count; ++i)
+            stops.push_back({nullptr, label, i});
+    };
+    links(m_mainInstruction);
+    links(m_content);
+    if (m_expandText->GetParent() == this)
+        links(m_expandText);
+    for (TWinControl* control : TabStops())
+        stops.push_back({control, nullptr, -1});
+    links(m_footerText);
+    if (m_expandText->GetParent() != this)
+        links(m_expandText);
+    return stops;
+}
+
+void TQVXCustomTaskDialog::WMSetFocus(TMessage& message) {
+    // With a link focused the window keeps the focus instead of passing it to a control.
+    if (m_linkLabel)
+        DefaultHandler(message);
+    else
+        TForm::WMSetFocus(message);
+}
+
+void TQVXCustomTaskDialog::WMKillFocus(TMessage& message) {
+    DefaultHandler(message);
+    ClearLinkFocus();
+}
+
+void TQVXCustomTaskDialog::WMGetDlgCode(TMessage& message) {
+    // A focused link takes every key; the dialog keys would move the focus past it.
+    if (m_linkLabel)
+        message.Result = DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
+    else
+        DefaultHandler(message);
 }
 
 int TQVXCustomTaskDialog::CheckedRadioButton() const {
@@ -852,6 +1105,179 @@ void TQVXCustomTaskDialog::Paint(TCanvas& canvas) {
     canvas.Rectangle(GetClientRect());
 }
 
+void TQVXCustomTaskDialog::KeyDown(WORD& key, TShiftState shift) {
+    TForm::KeyDown(key, shift);
+    // The window previews the keys of its controls and gets those sent to itself; the dialog
+    // keys see only what is left.
+    if (key == VK_MENU) {
+        ShowKeyboardCues(UISF_HIDEFOCUS | UISF_HIDEACCEL);
+        return;
+    }
+    if (shift.Contains(ssAlt))
+        return;
+    if (key == VK_TAB || key == VK_UP || key == VK_DOWN || key == VK_LEFT || key == VK_RIGHT)
+        ShowKeyboardCues(UISF_HIDEFOCUS);
+    if (m_linkLabel && (key == VK_UP || key == VK_DOWN || key == VK_LEFT || key == VK_RIGHT)) {
+        key = 0; // a link is no group
+        return;
+    }
+    switch (key) {
+    case VK_RETURN:
+        // The focused link or button, else the default one; never an identifier of no button.
+        key = 0;
+        PressEnter();
+        break;
+    case VK_SPACE:
+        if (m_linkLabel) {
+            key = 0;
+            ActivateFocusedLink();
+        }
+        break;
+    case VK_ESCAPE:
+        // A focused link takes every key: Escape goes on as the dialog keys send it.
+        if (m_linkLabel) {
+            key = 0;
+            ::SendMessageW(Handle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(Handle(), IDCANCEL)));
+        }
+        break;
+    case VK_TAB:
+        if (!shift.Contains(ssCtrl) && MoveFocus(!shift.Contains(ssShift)))
+            key = 0;
+        break;
+    case VK_UP:
+    case VK_DOWN:
+    case VK_LEFT:
+    case VK_RIGHT:
+        if (MoveInGroup(key == VK_DOWN || key == VK_RIGHT, key == VK_UP || key == VK_DOWN))
+            key = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void TQVXCustomTaskDialog::AssignWindowIDs() {
+    // Every button's window identifier is its button identifier, as on the platform's dialog:
+    // GetDlgItem(dialog, IDOK) and GetDlgItem(dialog, 101) find them.
+    auto assign = [](TWinControl* control) {
+        if (control->HandleAllocated())
+            ::SetWindowLongPtrW(control->Handle(), GWLP_ID,
+                                static_cast<LONG_PTR>(control->GetTag()));
+    };
+    for (TWinControl* control : m_buttons)
+        assign(control);
+    for (TWinControl* control : m_commonButtons)
+        assign(control);
+    for (TWinControl* control : m_radioButtons)
+        assign(control);
+}
+
+void TQVXCustomTaskDialog::ApplyTabOrder() {
+    // The windows' order is what the dialog keys follow for keys sent to the window itself,
+    // and what keeps the buttons above their strip: the reading order of TabStops.
+    int order = 0;
+    for (TWinControl* control : TabStopsOf(/*all=*/true))
+        if (control->GetParent() == this)
+            control->SetTabOrder(order++);
+    order = 0;
+    for (TWinControl* control : TabStopsOf(true))
+        if (control->GetParent() == m_buttonPanel)
+            control->SetTabOrder(order++);
+    // A group with nothing selected is entered at its first button.
+    if (!m_radioButtons.empty() && CheckedRadioButton() == 0)
+        m_radioButtons.front()->SetTabStop(true);
+}
+
+std::vector<TWinControl*> TQVXCustomTaskDialog::TabStops() const {
+    return TabStopsOf(false);
+}
+
+std::vector<TWinControl*> TQVXCustomTaskDialog::TabStopsOf(bool all) const {
+    // Reading order: the radio group (one stop, at its selected button or else its first),
+    // the command links, the push buttons and the common buttons left to right, then the
+    // expando button and the verification check box. With all, every radio button and every
+    // control whether it can take the focus now or not.
+    std::vector<TWinControl*> stops;
+    auto add = [&](TWinControl* control) {
+        if (control && (all || control->CanFocus()))
+            stops.push_back(control);
+    };
+    if (all)
+        stops.insert(stops.end(), m_radioButtons.begin(), m_radioButtons.end());
+    TWinControl* radioStop = nullptr;
+    for (TRadioButton* radio : m_radioButtons)
+        if (!radioStop && radio->GetChecked() && radio->CanFocus())
+            radioStop = radio;
+    for (TRadioButton* radio : m_radioButtons)
+        if (!radioStop && radio->CanFocus())
+            radioStop = radio;
+    if (!all)
+        add(radioStop);
+    for (TWinControl* button : m_buttons)
+        add(button);
+    for (auto it = m_commonButtons.rbegin(); it != m_commonButtons.rend(); ++it)
+        add(*it);
+    add(m_collapse);
+    add(m_verification);
+    return stops;
+}
+
+bool TQVXCustomTaskDialog::MoveFocus(bool forward) {
+    const std::vector<TTabStop> stops = KeyboardStops();
+    if (stops.empty())
+        return false;
+    TTabStop current{FindControl(::GetFocus()), nullptr, -1};
+    if (m_linkLabel)
+        current = {nullptr, m_linkLabel, m_link};
+    // Any button of the radio group stands at the group's stop.
+    if (current.Control && Contains(m_radioButtons, current.Control)) {
+        for (const TTabStop& stop : stops)
+            if (stop.Control && Contains(m_radioButtons, stop.Control))
+                current = stop;
+    }
+    const auto at = std::find(stops.begin(), stops.end(), current);
+    const std::size_t count = stops.size();
+    std::size_t next = 0;
+    if (at == stops.end())
+        next = forward ? 0 : count - 1;
+    else {
+        const auto index = static_cast<std::size_t>(at - stops.begin());
+        next = forward ? (index + 1) % count : (index + count - 1) % count;
+    }
+    FocusStop(stops[next]);
+    return true;
+}
+
+bool TQVXCustomTaskDialog::MoveInGroup(bool forward, bool vertical) {
+    TWinControl* focused = FindControl(::GetFocus());
+    if (!focused)
+        return false;
+    // The radio buttons: the arrows move and select (a user's click, with its notification).
+    // The command links: Up and Down move.
+    std::vector<TWinControl*> group;
+    if (Contains(m_radioButtons, focused))
+        group.assign(m_radioButtons.begin(), m_radioButtons.end());
+    else if (vertical && UsesCommandLinks() && Contains(m_buttons, focused))
+        group = m_buttons;
+    else
+        return false;
+    const std::size_t count = group.size();
+    const auto index =
+        static_cast<std::size_t>(std::find(group.begin(), group.end(), focused) - group.begin());
+    for (std::size_t step = 1; step < count; ++step) {
+        TWinControl* candidate =
+            group[forward ? (index + step) % count : (index + count - step) % count];
+        if (!candidate->CanFocus())
+            continue;
+        candidate->SetFocus();
+        if (auto* radio = dynamic_cast<TRadioButton*>(candidate); radio && !radio->GetChecked())
+            radio->SetChecked(true);
+        return true;
+    }
+    return true;
+}
+
 void TQVXCustomTaskDialog::KeyUp(WORD& key, TShiftState shift) {
     TForm::KeyUp(key, shift);
     if (shift == TShiftState{ssCtrl} && (key == 'C' || key == VK_INSERT)) {
@@ -863,8 +1289,9 @@ void TQVXCustomTaskDialog::KeyUp(WORD& key, TShiftState shift) {
 String TQVXCustomTaskDialog::ClipboardText() const {
     TTaskDialogTextParts parts;
     parts.Caption = GetCaption();
-    parts.MainInstruction = m_mainInstruction->GetCaption();
-    parts.Content = m_content->GetCaption();
+    // The texts as shown, never their markup.
+    parts.MainInstruction = m_mainInstruction->PlainText();
+    parts.Content = m_content->PlainText();
     // Left to right: the push buttons in record order, then the common ones.
     if (!UsesCommandLinks()) {
         for (TWinControl* button : m_buttons) {
@@ -876,8 +1303,8 @@ String TQVXCustomTaskDialog::ClipboardText() const {
         if ((*it)->GetVisible())
             parts.ButtonCaptions.push_back((*it)->GetCaption());
     }
-    parts.ExpandedText = m_expandText->GetCaption();
-    parts.Footer = m_footerText->GetCaption();
+    parts.ExpandedText = m_expandText->PlainText();
+    parts.Footer = m_footerText->PlainText();
     return TaskDialogClipboardText(parts);
 }
 
@@ -903,7 +1330,9 @@ void TQVXCustomTaskDialog::CopyToClipboard() {
 // --- Control messages -----------------------------------------------------------------------
 
 void TQVXCustomTaskDialog::TDMNavigatePage(TMessage& message) {
-    if (message.LParam == 0)
+    // A record of another size is not read beyond its size field: the page stays as it is.
+    if (message.LParam == 0 || reinterpret_cast<const TASKDIALOGCONFIG*>(message.LParam)->cbSize !=
+                                   sizeof(TASKDIALOGCONFIG))
         return;
     SetConfig(*reinterpret_cast<const TASKDIALOGCONFIG*>(message.LParam));
     for (TWinControl* control : m_garbage)
@@ -917,8 +1346,17 @@ void TQVXCustomTaskDialog::TDMNavigatePage(TMessage& message) {
         m_garbage.push_back(control);
     for (TWinControl* control : m_commonButtons)
         m_garbage.push_back(control);
-    for (TWinControl* control : m_garbage)
+    // Out of sight and out of reach at once: nothing of the old page can be focused or found
+    // by the dialog keys until the next navigation frees it.
+    for (TWinControl* control : m_garbage) {
         control->SetVisible(false);
+        control->SetEnabled(false);
+        control->SetTabStop(false);
+        // Its own unique identifier again: the new page's buttons take the button ones.
+        if (control->HandleAllocated())
+            ::SetWindowLongPtrW(control->Handle(), GWLP_ID, control->GetControlID());
+    }
+    m_defaultButton = nullptr;
     m_buttons.clear();
     m_radioButtons.clear();
     m_commonButtons.clear();
@@ -927,12 +1365,8 @@ void TQVXCustomTaskDialog::TDMNavigatePage(TMessage& message) {
 }
 
 void TQVXCustomTaskDialog::TDMClickButton(TMessage& message) {
-    if (TWinControl* button = FindButton(static_cast<int>(message.WParam))) {
-        if (auto* push = dynamic_cast<TButton*>(button))
-            push->Click();
-        else if (auto* link = dynamic_cast<TQVXCommandLinkButton*>(button))
-            link->Click();
-    }
+    if (TWinControl* button = FindButton(static_cast<int>(message.WParam)))
+        PressButton(button);
 }
 
 void TQVXCustomTaskDialog::TDMSetProgressBarRange(TMessage& message) {
@@ -950,16 +1384,16 @@ void TQVXCustomTaskDialog::TDMSetElementText(TMessage& message) {
     const String text = Text(reinterpret_cast<PCWSTR>(message.LParam));
     switch (message.WParam) {
     case TDE_CONTENT:
-        m_content->SetCaption(text);
+        SetLabelText(*m_content, text);
         break;
     case TDE_EXPANDED_INFORMATION:
-        m_expandText->SetCaption(text);
+        SetLabelText(*m_expandText, text);
         break;
     case TDE_FOOTER:
-        m_footerText->SetCaption(text);
+        SetLabelText(*m_footerText, text);
         break;
     case TDE_MAIN_INSTRUCTION:
-        m_mainInstruction->SetCaption(text);
+        SetLabelText(*m_mainInstruction, text);
         break;
     default:
         return;
@@ -969,9 +1403,14 @@ void TQVXCustomTaskDialog::TDMSetElementText(TMessage& message) {
 }
 
 void TQVXCustomTaskDialog::TDMClickRadioButton(TMessage& message) {
+    // As a user's click: the button is selected (the others of the group cleared) and the
+    // notification goes out, also for the one already selected.
     for (TRadioButton* radio : m_radioButtons) {
         if (radio->GetTag() == static_cast<std::intptr_t>(message.WParam)) {
-            RadioButtonClick(radio);
+            if (radio->GetChecked())
+                RadioButtonClick(radio);
+            else
+                radio->SetChecked(true); // notifies through its click
             return;
         }
     }
@@ -1034,19 +1473,40 @@ void TQVXCustomTaskDialog::TDMSetFlags(TMessage& message) {
 void TQVXCustomTaskDialog::WMClose(TMessage&) {
     // The close box (and Alt+F4) cancel as the platform's dialog does: the Cancel button's
     // identifier, through the button notification.
-    if (HasFlag(kFlagAllowCancellation) || (m_config.dwCommonButtons & 8))
+    if (HasFlag(kFlagAllowCancellation) || (EffectiveCommonButtons() & 8))
         CancelDialog();
 }
 
-void TQVXCustomTaskDialog::WMCommandCancel(TMessage& message) {
+void TQVXCustomTaskDialog::DMGetDefID(TMessage& message) {
+    // What the dialog keys press for Enter.
+    TWinControl* target = EnterTarget();
+    message.Result =
+        target && target->HandleAllocated()
+            ? MAKELONG(static_cast<WORD>(::GetDlgCtrlID(target->Handle())), DC_HASDEFID)
+            : 0;
+}
+
+void TQVXCustomTaskDialog::WMCommand(TMessage& message) {
     const TWMCommand command(message);
-    const bool escape =
-        command.ItemID == IDCANCEL && command.NotifyCode == BN_CLICKED && !command.Ctl;
-    if (escape && !(m_config.dwCommonButtons & 8)) {
-        // Escape without a Cancel button: allowed cancellation ends the dialog with 2.
-        if (HasFlag(kFlagAllowCancellation))
-            CancelDialog();
-        return;
+    // A click comes from the control with that identifier; the dialog keys send Enter's
+    // default identifier (IDOK when there is none) and Escape's IDCANCEL with another window
+    // or none.
+    const bool fromControl = command.Ctl && ::GetDlgCtrlID(command.Ctl) == command.ItemID;
+    if (command.NotifyCode == BN_CLICKED && !fromControl) {
+        if (TWinControl* button = FindButton(command.ItemID); button && button->CanFocus()) {
+            PressButton(button);
+            return;
+        }
+        if (command.ItemID == IDOK) {
+            PressEnter();
+            return;
+        }
+        if (command.ItemID == IDCANCEL) {
+            // Escape without a Cancel button: allowed cancellation ends the dialog with 2.
+            if (HasFlag(kFlagAllowCancellation))
+                CancelDialog();
+            return;
+        }
     }
     TForm::WMCommand(message);
 }

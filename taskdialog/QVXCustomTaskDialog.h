@@ -6,8 +6,13 @@
 //                          icons, footer and expanded-information strips, a 1 ms callback
 //                          timer. It answers the task dialog control messages, sends the
 //                          record's callback its notifications, navigates to a new record in
-//                          place and copies its text on Ctrl+C / Ctrl+Insert. The geometry
-//                          comes from the portable layout functions (QVXTaskDialogLayout.h).
+//                          place and copies its text on Ctrl+C / Ctrl+Insert. Keys as on the
+//                          platform's dialog: Enter presses the focused or default button, Tab
+//                          runs through the controls and the links of the texts in reading
+//                          order, arrows select within the radio group. Texts are plain unless
+//                          the record asks for links; buttons carry their identifiers as
+//                          window identifiers. The geometry comes from the portable layout
+//                          functions (QVXTaskDialogLayout.h).
 #pragma once
 
 #include <platform/Bitmaps.h>
@@ -21,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qvx {
@@ -98,6 +104,7 @@ protected:
     virtual void BuildMainInstruction();
 
     void Paint(TCanvas& canvas) override;
+    void KeyDown(WORD& key, TShiftState shift) override;
     void KeyUp(WORD& key, TShiftState shift) override;
 
     // The control messages.
@@ -114,13 +121,16 @@ protected:
     void TDMUpdateIcon(TMessage& message);
     void TDMSetFlags(TMessage& message);
     void WMClose(TMessage& message);
-    void WMCommandCancel(TMessage& message);
+    void WMCommand(TMessage& message);
+    void DMGetDefID(TMessage& message);
 
 private:
     bool HasFlag(DWORD bits) const noexcept { return (m_config.dwFlags & bits) != 0; }
     bool UsesCommandLinks() const noexcept;
     bool HasButtons() const noexcept;
     bool HasRadioButtons() const noexcept;
+    // The common buttons shown: those asked for, or OK when no button at all is.
+    DWORD EffectiveCommonButtons() const noexcept;
     int Scaled(int pixels) const;
     // Sends a notification under the sending rule; 0 when it is not sent.
     HRESULT Notify(UINT code, WPARAM wp, LPARAM lp);
@@ -134,7 +144,44 @@ private:
     void FreeListControls();
     // Ends the dialog as the Cancel button would (the close box, Escape without one).
     void CancelDialog();
-    void FormActivate(TObject* sender);
+    void ChooseDefaultButton();
+    // The common and push buttons over the strip, at their places on it; top in the strip.
+    void PlaceStripButtons(int top);
+    // A text of the record into one of the four labels: markup with tdfEnableHyperlinks only.
+    void SetLabelText(TQVXTaskLabel& label, const String& text);
+    // The name windows of the texts at their labels, shown where the label is.
+    void PlaceTextNames();
+    // The control Enter presses now: the focused push button or command link, else the
+    // default button; null when it cannot be pressed.
+    TWinControl* EnterTarget() const;
+    void PressEnter();
+    void PressButton(TWinControl* button);
+    // The controls Tab visits, in reading order; Tab and Shift+Tab move through them.
+    std::vector<TWinControl*> TabStops() const;
+    // A stop of Tab: a control, or a link of a text label.
+    struct TTabStop {
+        TWinControl* Control = nullptr;
+        TQVXTaskLabel* Label = nullptr;
+        int Link = -1;
+        bool operator==(const TTabStop&) const = default;
+    };
+    // Every stop in reading order: the links of the texts among the controls.
+    std::vector<TTabStop> KeyboardStops() const;
+    void FocusStop(const TTabStop& stop);
+    void ClearLinkFocus();
+    // Shows the focus rectangles (and accelerator marks) from now on.
+    void ShowKeyboardCues(WORD cues);
+    void ActivateFocusedLink();
+    void WMSetFocus(TMessage& message);
+    void WMKillFocus(TMessage& message);
+    void WMGetDlgCode(TMessage& message);
+    std::vector<TWinControl*> TabStopsOf(bool all) const;
+    void AssignWindowIDs();
+    void ApplyTabOrder();
+    bool MoveFocus(bool forward);
+    // The arrow keys within the radio group (moving and selecting) and among the command
+    // links (Up and Down); false when the focus is in neither.
+    bool MoveInGroup(bool forward, bool vertical);
     void CopyToClipboard();
     TWinControl* FindButton(int id) const;
 
@@ -166,6 +213,16 @@ private:
     TImage* m_footerIcon = nullptr;
     TImage* m_mainIcon = nullptr;
     int m_resultButton = 0;
+    // The text whose link has the focus (the window itself holds it), and which link.
+    TQVXTaskLabel* m_linkLabel = nullptr;
+    int m_link = -1;
+    // Each text label and the window that carries its name.
+    std::vector<std::pair<TQVXTaskLabel*, TWinControl*>> m_textNames;
+    // The lefts of the common and push buttons on the strip (as in their lists).
+    std::vector<int> m_commonLefts;
+    std::vector<int> m_pushLefts;
+    // The button Enter presses while no button has the focus (one of the list controls).
+    TWinControl* m_defaultButton = nullptr;
     // Whether the first build has run (the window exists from then on).
     bool m_built = false;
 };

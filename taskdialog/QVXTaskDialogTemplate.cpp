@@ -102,7 +102,10 @@ void SelectEmulatedProvider() {
 HRESULT WINAPI EmulatedTaskDialogIndirect(const TASKDIALOGCONFIG* config, int* button,
                                           int* radioButton, BOOL* verificationChecked) {
     constexpr HRESULT kFailed = static_cast<HRESULT>(0x8007000EL); // E_OUTOFMEMORY
-    if (!config || !button || !radioButton || !verificationChecked)
+    // The size first: a record of another size (another architecture's, a version of its own)
+    // is refused before any other field of it is read.
+    if (!config || config->cbSize != sizeof(TASKDIALOGCONFIG) || !button || !radioButton ||
+        !verificationChecked)
         return E_INVALIDARG;
     // Nothing may leave this function as an exception: it stands where the platform's
     // function stands, called by code that expects a result code.

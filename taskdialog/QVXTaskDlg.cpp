@@ -29,7 +29,7 @@ UINT EncodeIcon(TQVXTaskDlgIcon icon, bool platformDialog) {
 }
 
 namespace {
-constexpr int kCommonButtonResultIds[] = {1, 6, 7, 2, 4, 3}; // by member ordinal
+constexpr int kCommonButtonResultIds[] = {1, 6, 7, 2, 4, IDCLOSE}; // by member ordinal
 
 // An element code that no live message uses: the property changes only the record.
 constexpr WPARAM kNoLiveElement = ~WPARAM(0);
@@ -44,11 +44,6 @@ int CommonButtonResultId(TQVXTaskDialogCommonButton button) {
 }
 
 bool CommonButtonFromResultId(int resultId, TQVXTaskDialogCommonButton& button) {
-    // The platform's dialog reports its Close button as IDCLOSE (8), the emulation as 3.
-    if (resultId == IDCLOSE) {
-        button = tdcbClose;
-        return true;
-    }
     for (int member = tdcbOk; member <= tdcbClose; ++member)
         if (kCommonButtonResultIds[member] == resultId) {
             button = static_cast<TQVXTaskDialogCommonButton>(member);

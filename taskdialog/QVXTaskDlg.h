@@ -161,9 +161,9 @@ DWORD EncodeFlags(TQVXTaskDialogFlags flags);
 DWORD EncodeCommonButtons(TQVXTaskDialogCommonButtons buttons);
 // The icon field's value: the platform's resource number, or 100 + ordinal for the emulation.
 UINT EncodeIcon(TQVXTaskDlgIcon icon, bool platformDialog);
-// The identifier a dialog reports for a common button (1 OK, 6 Yes, 7 No, 2 Cancel, 4 Retry,
-// 3 Close), and back; false for an identifier that is no common button. The platform's dialog
-// reports Close as IDCLOSE (8), which maps back to tdcbClose as well.
+// The identifier both providers report for a common button (1 OK, 6 Yes, 7 No, 2 Cancel,
+// 4 Retry, 8 Close, as IDOK .. IDCLOSE), and back; false for an identifier that is no common
+// button.
 int CommonButtonResultId(TQVXTaskDialogCommonButton button);
 bool CommonButtonFromResultId(int resultId, TQVXTaskDialogCommonButton& button);
 

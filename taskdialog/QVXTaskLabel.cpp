@@ -29,6 +29,43 @@ TQVXTaskLabel::TQVXTaskLabel(TComponent* owner)
 
 TQVXTaskLabel::~TQVXTaskLabel() = default;
 
+String TQVXTaskLabel::PlainText() const {
+    return m_isHTML ? m_render->AsText() : GetCaption();
+}
+
+std::vector<TQVXHTMLItem*> TQVXTaskLabel::Links() const {
+    // The focusable items are the first item of each link, the inputs and hosted controls.
+    std::vector<TQVXHTMLItem*> links;
+    if (TQVXHTMLData* data = m_isHTML ? m_render->GetData() : nullptr) {
+        for (TQVXHTMLItem* item : data->ControlsArray())
+            if (item->IsLink())
+                links.push_back(item);
+    }
+    return links;
+}
+
+int TQVXTaskLabel::LinkCount() const {
+    return static_cast<int>(Links().size());
+}
+
+void TQVXTaskLabel::SelectLink(int index) {
+    TQVXHTMLData* data = m_render->GetData();
+    if (!data)
+        return;
+    const std::vector<TQVXHTMLItem*> links = Links();
+    data->SetSelectedItem(index >= 0 && index < static_cast<int>(links.size())
+                              ? links[static_cast<std::size_t>(index)]
+                              : nullptr);
+    Invalidate();
+}
+
+String TQVXTaskLabel::LinkTarget(int index) const {
+    const std::vector<TQVXHTMLItem*> links = Links();
+    return index >= 0 && index < static_cast<int>(links.size())
+               ? links[static_cast<std::size_t>(index)]->GetLinkRef()
+               : String();
+}
+
 void TQVXTaskLabel::SetIsHTML(bool isHTML) {
     if (isHTML == m_isHTML)
         return;
@@ -143,8 +180,23 @@ void TQVXTaskLabel::CMFontChanged(TMessage& message) {
 }
 
 void TQVXTaskLabel::WMSize(TMessage&) {
-    if (!m_alreadyInSetBounds)
+    if (m_alreadyInSetBounds)
+        return;
+    if (m_isHTML) {
         UpdateHTML();
+        return;
+    }
+    // A wrapped plain text wraps anew at its new width, as the markup does.
+    if (GetWordWrap() && GetAutoSize()) {
+        m_alreadyInSetBounds = true;
+        try {
+            AdjustBounds();
+        } catch (...) {
+            m_alreadyInSetBounds = false;
+            throw;
+        }
+        m_alreadyInSetBounds = false;
+    }
 }
 
 void TQVXTaskLabel::RenderImageNeeded(TObject*, const String& source, TQVXHTMLPicture& image) {

@@ -11,6 +11,7 @@
 #include <platform/Label.h>
 
 #include <memory>
+#include <vector>
 
 namespace qvx {
 
@@ -25,6 +26,16 @@ public:
     void SetIsHTML(bool isHTML);
     void SetAutoSize(bool autoSize) override;
     void SetBorderWidth(int width) override;
+
+    // The text as shown: the caption in plain mode, the laid-out text without its markup in
+    // HTML mode.
+    String PlainText() const;
+
+    // The links of the laid-out text in reading order (none in plain mode); the selected one
+    // shows highlighted. SelectLink(-1) selects none.
+    int LinkCount() const;
+    void SelectLink(int index);
+    String LinkTarget(int index) const;
 
     // Parses and lays the caption out again (HTML mode) and resizes the label to it.
     virtual void UpdateHTML();
@@ -51,6 +62,7 @@ protected:
     void WMSize(TMessage& message);
 
 private:
+    std::vector<TQVXHTMLItem*> Links() const;
     // The link target under (x, y), or false.
     bool LinkAt(int x, int y, String& href) const;
     void RenderImageNeeded(TObject* sender, const String& source, TQVXHTMLPicture& image);

@@ -95,6 +95,12 @@ const DemoCase kDemos[] = {
      }},
     {"CommonButtons", &TForm1::Button3, &TForm1::tadCommonButtons,
      [](TQVXTaskDialog& d) { AfterCreated(d, [&d] { Post(d, TDM_CLICK_BUTTON, IDRETRY); }); }},
+    // Enter, as a key posted to the dialog window: the default button, OK of all six.
+    {"CommonButtonsEnter", &TForm1::Button3, &TForm1::tadCommonButtons,
+     [](TQVXTaskDialog& d) { AfterCreated(d, [&d] { Post(d, WM_KEYDOWN, VK_RETURN); }); }},
+    // Close reports IDCLOSE on both.
+    {"CommonButtonsClose", &TForm1::Button3, &TForm1::tadCommonButtons,
+     [](TQVXTaskDialog& d) { AfterCreated(d, [&d] { Post(d, TDM_CLICK_BUTTON, IDCLOSE); }); }},
     {"ProgressBarPauseThenCancel", &TForm1::Button4, &TForm1::tadProgressBar,
      [](TQVXTaskDialog& d) {
          auto ticks = std::make_shared<int>(0);

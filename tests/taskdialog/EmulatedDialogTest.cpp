@@ -166,7 +166,7 @@ TEST_F(EmulatedDialog, CommonButtonsReadLeftToRightAndCustomButtonsBeforeThem) {
     };
     const DialogRun run = Execute();
     EXPECT_EQ(run.button, 200);
-    EXPECT_EQ(order, (std::vector<int>{200, 201, 1, 6, 7, 2, 4, 3}));
+    EXPECT_EQ(order, (std::vector<int>{200, 201, 1, 6, 7, 2, 4, IDCLOSE}));
     EXPECT_NE(clipboard.find(u"\r\nFirst Second OK Yes No Cancel Retry Close\r\n"), String::npos);
 }
 
@@ -339,9 +339,10 @@ TEST_F(EmulatedDialog, EveryControlMessage) {
         EXPECT_EQ(d->ProgressBar()->GetPosition(), 30);
 
         const int heightBefore = d->GetClientHeight();
+        // A plain text (no tdfEnableHyperlinks): the line feeds break it.
         SendMessageW(window, TDM_SET_ELEMENT_TEXT, TDE_CONTENT,
-                     reinterpret_cast<LPARAM>(L"Line one<br>line two<br>line three"));
-        EXPECT_EQ(d->ContentLabel()->GetCaption(), u"Line one<br>line two<br>line three");
+                     reinterpret_cast<LPARAM>(L"Line one\nline two\nline three"));
+        EXPECT_EQ(d->ContentLabel()->GetCaption(), u"Line one\nline two\nline three");
         EXPECT_GT(d->GetClientHeight(), heightBefore);
         SendMessageW(window, TDM_SET_ELEMENT_TEXT, TDE_MAIN_INSTRUCTION,
                      reinterpret_cast<LPARAM>(L"New instruction"));
@@ -383,16 +384,16 @@ TEST_F(EmulatedDialog, EveryControlMessage) {
         SendMessageW(window, TDM_SET_FLAGS, 0, 0x0800);
         EXPECT_EQ(d->GetConfig().dwFlags, 0x0800u);
 
-        // Click radio: a notification, the check stays where it was.
+        // Click radio: selected and notified, as a user's click.
         SendMessageW(window, TDM_CLICK_RADIO_BUTTON, 300, 0);
-        EXPECT_EQ(d->CheckedRadioButton(), 301);
+        EXPECT_EQ(d->CheckedRadioButton(), 300);
         notesAfterMessages = recorder.notes;
         PostMessageW(window, TDM_CLICK_BUTTON, 200, 0);
         return S_OK;
     };
     const DialogRun run = Execute();
     EXPECT_EQ(run.button, 200);
-    EXPECT_EQ(run.radio, 301);
+    EXPECT_EQ(run.radio, 300);
     EXPECT_EQ(run.verification, FALSE);
     EXPECT_EQ(notesAfterMessages,
               (std::vector<Note>{RadioClicked(301), kCreated, RadioClicked(300)}));
@@ -483,16 +484,16 @@ TEST_F(EmulatedDialog, NavigationKeepsReplacedControlsUntilTheNextOne) {
             garbageAfterSecond = d->GarbageControls().size();
             pageOneAliveAfterSecond = std::any_of(pageOneControls.begin(), pageOneControls.end(),
                                                   [](const TAliveToken& t) { return bool(t); });
-            PostMessageW(window, TDM_CLICK_BUTTON, 3, 0);
+            PostMessageW(window, TDM_CLICK_BUTTON, IDCLOSE, 0);
             return S_FALSE;
         }
         return S_OK;
     };
     const DialogRun run = Execute();
-    EXPECT_EQ(run.button, 3);
-    EXPECT_EQ(recorder.notes,
-              (std::vector<Note>{kCreated, Clicked(200), kConstructed, kCreated, kNavigated,
-                                 Clicked(210), kConstructed, kCreated, kNavigated, Clicked(3)}));
+    EXPECT_EQ(run.button, IDCLOSE);
+    EXPECT_EQ(recorder.notes, (std::vector<Note>{kCreated, Clicked(200), kConstructed, kCreated,
+                                                 kNavigated, Clicked(210), kConstructed, kCreated,
+                                                 kNavigated, Clicked(IDCLOSE)}));
     EXPECT_EQ(garbageAfterFirst, 3u);
     EXPECT_TRUE(pageOneAliveAfterFirst);
     EXPECT_TRUE(hiddenAfterFirst);

@@ -46,6 +46,8 @@ constexpr const char* kCreatedAgain = "created again after a navigation";
 // Defects of the peer, not differences of ours; taken out only where the peer is Wine's.
 constexpr const char* kWineSelectsTheDefaultRadio =
     "Wine's dialog selects and reports the default radio button of a page that asks for none";
+constexpr const char* kWineClickRadioSelectsNothing =
+    "Wine's dialog reports the radio button selected before a click-radio message";
 
 bool PeerIsWine() {
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
@@ -156,7 +158,7 @@ std::vector<std::string> WithoutDeliberateDifferences(const Outcome& outcome, TP
 
 std::string DeliberateDifferenceNames() {
     std::string names = std::string(kDefaultRadioNotification) + ", " + kCreatedAgain + ", " +
-                        kWineSelectsTheDefaultRadio;
+                        kWineSelectsTheDefaultRadio + ", " + kWineClickRadioSelectsNothing;
     for (const NamedDifference& d : DeliberateDifferences())
         names += std::string(", ") + d.name;
     return names;
@@ -169,9 +171,13 @@ void ExpectSameBehaviour(const Outcome& platform, const Outcome& emulated) {
         << "platform: " << ::testing::PrintToString(platform.events)
         << "\nemulated: " << ::testing::PrintToString(emulated.events);
     EXPECT_EQ(platform.executed, emulated.executed);
-    // The Close button: IDCLOSE (8) in the platform's dialog, 3 in the emulated one.
-    EXPECT_EQ(platform.button == IDCLOSE ? 3 : platform.button, emulated.button);
-    EXPECT_EQ(platform.radio, emulated.radio);
+    EXPECT_EQ(platform.button, emulated.button);
+    if (emulated.radioClickedByMessage != 0 && PeerIsWine()) {
+        // kWineClickRadioSelectsNothing: the emulated dialog selects as the message asks.
+        EXPECT_EQ(emulated.radio, emulated.radioClickedByMessage);
+    } else {
+        EXPECT_EQ(platform.radio, emulated.radio);
+    }
     EXPECT_EQ(platform.verification, emulated.verification);
 }
 

@@ -25,6 +25,9 @@ struct Outcome {
     int defaultRadio = 0; // the radio button checked by default, 0 for none
     // The radio button marked default on a page that asks for none (tdfNoDefaultRadioButton).
     int unwantedDefaultRadio = 0;
+    // The radio button the last click-radio message clicked, 0 for none: it is selected then,
+    // except that Wine's dialog reports the earlier selection (a named defect of the peer).
+    int radioClickedByMessage = 0;
 };
 
 // Every event of the dialog is logged into outcome ("created", "timer", "common 4", ...), each

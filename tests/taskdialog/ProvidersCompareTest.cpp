@@ -76,6 +76,7 @@ const ScenarioCase kScenarios[] = {
          d.GetRadioButtons()->GetButton(1)->SetIsDefault(true);
          d.SetFlags({}); // the component's defaults include tdfNoDefaultRadioButton
          outcome.defaultRadio = 301;
+         outcome.radioClickedByMessage = 300;
          d.OnCreated = [&d, prev = d.OnCreated](TObject* s) {
              prev(s);
              d.SendDialogMessage(TDM_ENABLE_RADIO_BUTTON, 302, FALSE);
@@ -130,6 +131,44 @@ const ScenarioCase kScenarios[] = {
              }
          };
      }},
+    {"NoButtonAskedForGivesOk",
+     [](TQVXTaskDialog& d, Outcome&) {
+         d.SetCommonButtons({});
+         d.OnCreated = [&d, prev = d.OnCreated](TObject* s) {
+             prev(s);
+             Post(d, WM_KEYDOWN, VK_RETURN); // to the dialog window itself
+         };
+     }},
+    {"EnterPressesTheDefaultCommonButton",
+     [](TQVXTaskDialog& d, Outcome&) {
+         d.SetCommonButtons({tdcbOk, tdcbYes, tdcbNo, tdcbCancel, tdcbRetry, tdcbClose});
+         d.OnCreated = [&d, prev = d.OnCreated](TObject* s) {
+             prev(s);
+             Post(d, WM_KEYDOWN, VK_RETURN);
+         };
+     }},
+    {"CloseReportsIdClose",
+     [](TQVXTaskDialog& d, Outcome&) {
+         d.SetCommonButtons({tdcbClose});
+         d.OnCreated = [&d, prev = d.OnCreated](TObject* s) {
+             prev(s);
+             Post(d, WM_KEYDOWN, VK_RETURN);
+         };
+     }},
+    {"ClickRadioSelects",
+     [](TQVXTaskDialog& d, Outcome& outcome) {
+         d.SetCommonButtons({tdcbOk});
+         for (const char16_t* caption : {u"One", u"Two", u"Three"})
+             d.GetRadioButtons()->Add()->SetCaption(caption);
+         d.SetFlags({});
+         outcome.defaultRadio = 300;
+         outcome.radioClickedByMessage = 302;
+         d.OnCreated = [&d, prev = d.OnCreated](TObject* s) {
+             prev(s);
+             d.SendDialogMessage(TDM_CLICK_RADIO_BUTTON, 302, 0);
+             Post(d, TDM_CLICK_BUTTON, IDOK);
+         };
+     }},
     {"NavigateTwice",
      [](TQVXTaskDialog& d, Outcome&) {
          d.SetMainInstruction(u"Page one");
@@ -148,8 +187,7 @@ const ScenarioCase kScenarios[] = {
          };
          d.OnNavigated = [&d, pages, prev = d.OnNavigated](TObject* s) {
              prev(s);
-             // The Close button's identifier: 8 in the platform's dialog, 3 in the emulated one.
-             Post(d, TDM_CLICK_BUTTON, *pages == 2 ? 200 : PlatformTaskDialogInUse ? IDCLOSE : 3);
+             Post(d, TDM_CLICK_BUTTON, *pages == 2 ? 200 : IDCLOSE);
          };
          d.OnCreated = [&d, pages, prev = d.OnCreated](TObject* s) {
              prev(s);

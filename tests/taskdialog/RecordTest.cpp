@@ -12,7 +12,8 @@ static_assert(offsetof(qvx::TASKDIALOG_BUTTON, pszButtonText) ==
               offsetof(::TASKDIALOG_BUTTON, pszButtonText));
 static_assert(offsetof(qvx::TASKDIALOGCONFIG, lpCallbackData) ==
               offsetof(::TASKDIALOGCONFIG, lpCallbackData));
-static_assert(offsetof(qvx::TASKDIALOGCONFIG, pszFooter) == offsetof(::TASKDIALOGCONFIG, pszFooter));
+static_assert(offsetof(qvx::TASKDIALOGCONFIG, pszFooter) ==
+              offsetof(::TASKDIALOGCONFIG, pszFooter));
 static_assert(offsetof(qvx::TASKDIALOGCONFIG, cxWidth) == offsetof(::TASKDIALOGCONFIG, cxWidth));
 static_assert(offsetof(qvx::TASKDIALOGCONFIG, pfCallback) ==
               offsetof(::TASKDIALOGCONFIG, pfCallback));
@@ -42,7 +43,7 @@ TEST(Record, CommonButtonsEncodeAndMapToResultIds) {
     const Row rows[] = {
         {tdcbOk, IDOK, TDCBF_OK_BUTTON},          {tdcbYes, IDYES, TDCBF_YES_BUTTON},
         {tdcbNo, IDNO, TDCBF_NO_BUTTON},          {tdcbCancel, IDCANCEL, TDCBF_CANCEL_BUTTON},
-        {tdcbRetry, IDRETRY, TDCBF_RETRY_BUTTON}, {tdcbClose, 3, TDCBF_CLOSE_BUTTON}};
+        {tdcbRetry, IDRETRY, TDCBF_RETRY_BUTTON}, {tdcbClose, IDCLOSE, TDCBF_CLOSE_BUTTON}};
     for (const Row& row : rows) {
         EXPECT_EQ(CommonButtonResultId(row.member), row.resultId);
         EXPECT_EQ(EncodeCommonButtons({row.member}), row.platformBit);
@@ -50,10 +51,8 @@ TEST(Record, CommonButtonsEncodeAndMapToResultIds) {
         ASSERT_TRUE(CommonButtonFromResultId(row.resultId, back));
         EXPECT_EQ(back, row.member);
     }
-    TQVXTaskDialogCommonButton close{};
-    ASSERT_TRUE(CommonButtonFromResultId(IDCLOSE, close)); // the platform's number for Close
-    EXPECT_EQ(close, tdcbClose);
     TQVXTaskDialogCommonButton unused{};
+    EXPECT_FALSE(CommonButtonFromResultId(IDABORT, unused)); // 3 is no common button's
     EXPECT_FALSE(CommonButtonFromResultId(5, unused));
     EXPECT_FALSE(CommonButtonFromResultId(200, unused));
 }
