@@ -61,7 +61,8 @@ const std::shared_ptr<const TQVXHTMLStyle>& OwnerlessPlainStyle() {
 
 } // namespace
 
-// The parse benchmark's memory figure rests on this size: an item more is paid a million times.
+// The parse benchmark's memory figure rests on this size: a text of a few megabytes has a
+// million items, so each byte here costs a megabyte there.
 static_assert(sizeof(void*) != 8 || sizeof(TQVXHTMLItem) <= 112);
 
 TQVXHTMLItem::TQVXHTMLItem(TQVXHTMLData* owner, TQVXHTMLItemType type)
