@@ -12,7 +12,8 @@
 //
 // Memory: the peak of the heap bytes a parse of 1 MB of "a\t" holds (the text itself not
 // counted), counted by the replaced global allocation functions of this program: the bytes
-// asked for, without the allocator's own overhead.
+// asked for, without the allocator's own overhead. It is printed also against the size of the
+// text and per item, the figures that tell what an item costs whatever the text's size.
 #include <html/QVXHTMLUnit.h>
 
 #include <algorithm>
@@ -96,8 +97,14 @@ namespace {
 
 constexpr double kTargetPeakMB = 80;
 
-// The peak heap, in MB, of a parse of 1 MB of "a\t" (every character its own item).
-double ParsePeakMB(std::unique_ptr<IQVXHTMLMeasurer> measurer, std::int32_t width) {
+struct TPeak {
+    double MB;        // the peak heap
+    double TextBytes; // the size of the text parsed
+    std::int32_t Items;
+};
+
+// The peak heap of a parse of 1 MB of "a\t" (every character its own item).
+TPeak ParsePeak(std::unique_ptr<IQVXHTMLMeasurer> measurer, std::int32_t width) {
     String text;
     while (text.size() < 512 * 1024)
         text += u"a\t";
@@ -106,7 +113,8 @@ double ParsePeakMB(std::unique_ptr<IQVXHTMLMeasurer> measurer, std::int32_t widt
     const std::size_t before = g_heapNow.load();
     g_heapPeak.store(before);
     render.PrepareText(text, width, true);
-    return static_cast<double>(g_heapPeak.load() - before) / (1024.0 * 1024.0);
+    return {static_cast<double>(g_heapPeak.load() - before) / (1024.0 * 1024.0),
+            static_cast<double>(text.size() * sizeof(char16_t)), render.GetData()->GetItemCount()};
 }
 
 using Clock = std::chrono::steady_clock;
@@ -316,7 +324,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    const double peakMB = ParsePeakMB(makeMeasurer(), width);
+    const TPeak peak = ParsePeak(makeMeasurer(), width);
 
     std::ostringstream out;
     out << "HTML parse and wrap: time per KB against the 1 KB text\n";
@@ -338,7 +346,12 @@ int main(int argc, char** argv) {
     std::snprintf(line, sizeof line,
                   "\nmemory: 1 MB of \"a\\t\" parsed holds at most %.1f MB of heap (target < %.0f "
                   "MB: %s)\n",
-                  peakMB, kTargetPeakMB, peakMB < kTargetPeakMB ? "met" : "NOT met");
+                  peak.MB, kTargetPeakMB, peak.MB < kTargetPeakMB ? "met" : "NOT met");
+    out << line;
+    std::snprintf(line, sizeof line,
+                  "        %.1f times the text's size; %d items, %.0f bytes each\n",
+                  peak.MB * 1024 * 1024 / peak.TextBytes, static_cast<int>(peak.Items),
+                  peak.MB * 1024 * 1024 / std::max(1, peak.Items));
     out << line;
     std::fputs(out.str().c_str(), stdout);
     if (!results.empty()) {

@@ -40,16 +40,46 @@ std::int32_t AddGap(std::int64_t height, std::int32_t lineGap) {
     return QVXClampToInt32(height + lineGap);
 }
 
-} // namespace
-
 // --- TQVXHTMLItem ----------------------------------------------------------------------------
 
+// The look of a new item: an empty font of the character set.
+TQVXHTMLStyle PlainStyleOf(std::uint8_t charset) {
+    TQVXHTMLStyle style;
+    style.Font.Name.clear();
+    style.Font.Height = 0;
+    style.Font.Color = 0;
+    style.Font.Charset = charset;
+    return style;
+}
+
+// Items without a data share this one.
+const std::shared_ptr<const TQVXHTMLStyle>& OwnerlessPlainStyle() {
+    static const std::shared_ptr<const TQVXHTMLStyle> style =
+        std::make_shared<const TQVXHTMLStyle>(PlainStyleOf(0));
+    return style;
+}
+
+} // namespace
+
+// The parse benchmark's memory figure rests on this size: a text of a few megabytes has a
+// million items, so each byte here costs a megabyte there.
+static_assert(sizeof(void*) != 8 || sizeof(TQVXHTMLItem) <= 112);
+
 TQVXHTMLItem::TQVXHTMLItem(TQVXHTMLData* owner, TQVXHTMLItemType type)
-    : m_owner(owner), m_itemType(type) {
-    m_font.Name.clear();
-    m_font.Height = 0;
-    m_font.Color = 0;
-    m_font.Charset = owner ? owner->GetCharset() : 0;
+    : m_owner(owner), m_style(owner ? owner->PlainStyle() : OwnerlessPlainStyle()),
+      m_itemType(type) {}
+
+void TQVXHTMLItem::SetStyle(TQVXHTMLStyle style) {
+    if (style.Font.Name.size() > kQVXHTMLMaxFontNameLength)
+        style.Font.Name.resize(kQVXHTMLMaxFontNameLength);
+    style.Font.Charset = m_style->Font.Charset;
+    if (style == *m_style)
+        return;
+    const bool sameFace = style.Font.SameFace(m_style->Font);
+    m_style = m_owner ? m_owner->ShareStyle(std::move(style))
+                      : std::make_shared<const TQVXHTMLStyle>(std::move(style));
+    if (!sameFace)
+        DropFont();
 }
 
 void TQVXHTMLItem::DropWidth() noexcept {
@@ -64,8 +94,8 @@ void TQVXHTMLItem::DropFont() noexcept {
 
 const TFontDesc& TQVXHTMLItem::TextFont() const {
     const std::uint8_t charset = m_owner ? m_owner->GetCharset() : 0;
-    if (!IsSub() && !IsSuper() && m_font.Charset == charset)
-        return m_font;
+    if (!IsSub() && !IsSuper() && m_style->Font.Charset == charset)
+        return m_style->Font;
     if (!m_otherTextFont || m_otherTextFont->Charset != charset)
         m_otherTextFont = std::make_unique<TFontDesc>(MeasuringFont());
     return *m_otherTextFont;
@@ -104,36 +134,67 @@ String TQVXHTMLItem::CutText(std::size_t index) {
 }
 
 void TQVXHTMLItem::SetFontStyle(TFontStyles style) {
-    if (style == m_font.Style)
+    if (style == m_style->Font.Style)
         return;
-    m_font.Style = style;
-    DropFont();
+    TQVXHTMLStyle changed = *m_style;
+    changed.Font.Style = style;
+    SetStyle(std::move(changed));
 }
 
 void TQVXHTMLItem::SetFontHeight(std::int32_t height) {
-    if (height == m_font.Height)
+    if (height == m_style->Font.Height)
         return;
-    m_font.Height = height;
-    DropFont();
+    TQVXHTMLStyle changed = *m_style;
+    changed.Font.Height = height;
+    SetStyle(std::move(changed));
+}
+
+void TQVXHTMLItem::SetFontColor(TColor color) {
+    if (color == m_style->Font.Color)
+        return;
+    TQVXHTMLStyle changed = *m_style;
+    changed.Font.Color = color;
+    SetStyle(std::move(changed));
 }
 
 void TQVXHTMLItem::SetFontName(StringView name) {
     name = name.substr(0, kQVXHTMLMaxFontNameLength);
-    if (name == m_font.Name)
+    if (name == m_style->Font.Name)
         return;
-    m_font.Name.assign(name);
-    DropFont();
+    TQVXHTMLStyle changed = *m_style;
+    changed.Font.Name.assign(name);
+    SetStyle(std::move(changed));
+}
+
+void TQVXHTMLItem::SetFontBgColor(TColor color) {
+    if (color == m_style->BgColor)
+        return;
+    TQVXHTMLStyle changed = *m_style;
+    changed.BgColor = color;
+    SetStyle(std::move(changed));
+}
+
+void TQVXHTMLItem::SetFontTagCount(std::int32_t count) {
+    if (count == m_style->FontTagCount)
+        return;
+    TQVXHTMLStyle changed = *m_style;
+    changed.FontTagCount = count;
+    SetStyle(std::move(changed));
 }
 
 const String& TQVXHTMLItem::GetLinkRef() const noexcept {
-    return m_linkRef ? *m_linkRef : kEmptyText;
+    return m_style->LinkRef ? *m_style->LinkRef : kEmptyText;
 }
 
 void TQVXHTMLItem::SetLinkRef(const String& linkRef) {
+    if (linkRef.empty() && !m_style->LinkRef)
+        return;
+    TQVXHTMLStyle changed = *m_style;
     if (linkRef.empty())
-        m_linkRef.reset();
+        changed.LinkRef.reset();
     else
-        m_linkRef = std::make_shared<const String>(linkRef);
+        changed.LinkRef = std::make_shared<const String>(linkRef);
+    SetStyle(std::move(changed));
 }
 
 void TQVXHTMLItem::SetBoolState(std::uint32_t state) {
@@ -161,14 +222,18 @@ void TQVXHTMLItem::PresetTextWidth(std::int32_t width) noexcept {
 void TQVXHTMLItem::Assign(const TQVXHTMLItem* source) {
     if (source == nullptr)
         return;
-    SetFontStyle(source->m_font.Style);
-    SetFontHeight(source->m_font.Height);
-    m_fontBgColor = source->m_fontBgColor;
-    m_font.Color = source->m_font.Color;
-    m_linkRef = source->m_linkRef;
-    SetFontName(source->m_font.Name);
+    if (source->m_style != m_style) {
+        // The character set is the item's own.
+        if (source->m_style->Font.Charset == m_style->Font.Charset) {
+            const bool sameFace = source->m_style->Font.SameFace(m_style->Font);
+            m_style = source->m_style;
+            if (!sameFace)
+                DropFont();
+        } else {
+            SetStyle(*source->m_style);
+        }
+    }
     m_indent = source->m_indent;
-    m_fontTagCount = source->m_fontTagCount;
     SetBoolState(source->m_boolState);
 }
 
@@ -177,7 +242,7 @@ String TQVXHTMLItem::AsHTML() const {
 }
 
 TFontDesc TQVXHTMLItem::MeasuringFont(bool reduceForScript) const {
-    TFontDesc font = m_font;
+    TFontDesc font = m_style->Font;
     font.Charset = m_owner ? m_owner->GetCharset() : 0;
     if (reduceForScript && (IsSub() || IsSuper())) {
         if (font.Height > 0)
@@ -547,6 +612,36 @@ void TQVXHTMLData::ClearLists() noexcept {
     m_radioNames.clear();
     m_radioGroups.clear();
     m_checkedRadios.clear();
+    m_styles.clear();
+    m_plainStyle.reset();
+}
+
+std::size_t TQVXHTMLData::TStyleHash::operator()(const TQVXHTMLStyle& style) const noexcept {
+    std::size_t hash = std::hash<String>()(style.Font.Name);
+    const auto mix = [&hash](std::size_t value) {
+        hash ^= value + static_cast<std::size_t>(0x9E3779B97F4A7C15ull) + (hash << 6) + (hash >> 2);
+    };
+    mix(static_cast<std::uint32_t>(style.Font.Height));
+    mix(static_cast<std::uint32_t>(style.Font.Color));
+    mix(style.Font.Style.Mask());
+    mix(style.Font.Charset);
+    mix(static_cast<std::uint32_t>(style.BgColor));
+    mix(static_cast<std::uint32_t>(style.FontTagCount));
+    mix(std::hash<const String*>()(style.LinkRef.get()));
+    return hash;
+}
+
+std::shared_ptr<const TQVXHTMLStyle> TQVXHTMLData::ShareStyle(TQVXHTMLStyle style) {
+    const auto found = m_styles.find(style);
+    if (found != m_styles.end())
+        return *found;
+    return *m_styles.insert(std::make_shared<const TQVXHTMLStyle>(std::move(style))).first;
+}
+
+std::shared_ptr<const TQVXHTMLStyle> TQVXHTMLData::PlainStyle() {
+    if (!m_plainStyle || m_plainStyle->Font.Charset != m_charset)
+        m_plainStyle = ShareStyle(PlainStyleOf(m_charset));
+    return m_plainStyle;
 }
 
 void TQVXHTMLData::ClearArray() {

@@ -3,6 +3,7 @@
 //
 //   TQVXHTMLItemType     hitChar .. hitVar
 //   TQVXHTMLInputType    itCheckBox, itRadioButton
+//   TQVXHTMLStyle        the look items share: font, background, font-tag count, link reference
 //   TQVXHTMLItem         a run of text in one style, a picture, rule, indent or variable
 //   TQVXHTMLBreakItem    a line start: alignment, list level and number; line metrics
 //   TQVXHTMLInputItem    a check box or radio button: checked state, group, value, its painter,
@@ -51,6 +52,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qvx {
@@ -109,6 +111,20 @@ constexpr bool QVXHTMLIsBreakType(TQVXHTMLItemType type) {
            type == hitUL || type == hitOL;
 }
 
+// One record per distinct look in a text, held by the data's style table and shared by every
+// item of that look: a text is mostly runs of a few looks, and a copy of the font name in each
+// item cost more than the item's own text. A record never changes; an item whose look changes
+// gets another record, so no other item changes with it.
+struct TQVXHTMLStyle {
+    TFontDesc Font;
+    TColor BgColor = 0;
+    std::int32_t FontTagCount = 0;
+    // Shared, so that the looks of a link's pieces do not each copy a long reference; compared
+    // by identity.
+    std::shared_ptr<const String> LinkRef;
+    friend bool operator==(const TQVXHTMLStyle&, const TQVXHTMLStyle&) = default;
+};
+
 class TQVXHTMLItem : public TObject {
 public:
     QVX_CLASS_NAME(TQVXHTMLItem)
@@ -132,23 +148,28 @@ public:
 
     // The item's font: name, height (the platform's convention), text colour and style. The
     // character set is the data's.
-    const TFontDesc& GetFont() const noexcept { return m_font; }
-    TFontStyles GetFontStyle() const noexcept { return m_font.Style; }
+    const TFontDesc& GetFont() const noexcept { return m_style->Font; }
+    TFontStyles GetFontStyle() const noexcept { return m_style->Font.Style; }
     void SetFontStyle(TFontStyles style);
-    std::int32_t GetFontHeight() const noexcept { return m_font.Height; }
+    std::int32_t GetFontHeight() const noexcept { return m_style->Font.Height; }
     void SetFontHeight(std::int32_t height);
-    TColor GetFontColor() const noexcept { return m_font.Color; }
-    void SetFontColor(TColor color) noexcept { m_font.Color = color; }
-    const String& GetFontName() const noexcept { return m_font.Name; }
+    TColor GetFontColor() const noexcept { return m_style->Font.Color; }
+    void SetFontColor(TColor color);
+    const String& GetFontName() const noexcept { return m_style->Font.Name; }
     // Keeps at most kQVXHTMLMaxFontNameLength characters.
     void SetFontName(StringView name);
     // clNone: no background.
-    TColor GetFontBgColor() const noexcept { return m_fontBgColor; }
-    void SetFontBgColor(TColor color) noexcept { m_fontBgColor = color; }
+    TColor GetFontBgColor() const noexcept { return m_style->BgColor; }
+    void SetFontBgColor(TColor color);
     // Enclosing font tags that set a colour: a non-zero count keeps the item's own colours
     // when a painter overrides colours.
-    std::int32_t GetFontTagCount() const noexcept { return m_fontTagCount; }
-    void SetFontTagCount(std::int32_t count) noexcept { m_fontTagCount = count; }
+    std::int32_t GetFontTagCount() const noexcept { return m_style->FontTagCount; }
+    void SetFontTagCount(std::int32_t count);
+    // The item's look, shared with the items of the same look.
+    const TQVXHTMLStyle& GetStyle() const noexcept { return *m_style; }
+    // The whole look at once, as the setters above would set it one by one (the name cut to
+    // kQVXHTMLMaxFontNameLength characters); the character set stays the item's own.
+    void SetStyle(TQVXHTMLStyle style);
 
     const String& GetLinkRef() const noexcept;
     void SetLinkRef(const String& linkRef);
@@ -222,31 +243,29 @@ private:
     void DropFont() noexcept;
     IQVXHTMLMeasurer* Measurer() const noexcept;
 
+    // A text holds an item per run, tab stop and break, a million for a few megabytes of text:
+    // the members go from the widest to the narrowest, so that no padding lies between them.
     TQVXHTMLData* m_owner;
-    TQVXHTMLItemType m_itemType;
     String m_text;
-    TFontDesc m_font;
-    TColor m_fontBgColor = 0;
-    // Shared, so that the pieces a link is split into do not each copy a long reference.
-    std::shared_ptr<const String> m_linkRef;
-    std::int32_t m_fontTagCount = 0;
-    mutable std::int32_t m_textWidth = kQVXHTMLNotMeasured;
+    std::shared_ptr<const TQVXHTMLStyle> m_style; // never null
     // Only subscripts, superscripts and items of an older character set measure with a font
     // other than their own.
     mutable std::unique_ptr<TFontDesc> m_otherTextFont;
-    bool m_widthPreset = false;
+    mutable std::int32_t m_textWidth = kQVXHTMLNotMeasured;
     std::int32_t m_givenWidth = 0;
     std::int32_t m_givenHeight = 0;
     std::int32_t m_layoutWidth = 0;
     std::int32_t m_layoutHeight = 0;
     std::int32_t m_indent = 0;
     std::uint32_t m_boolState = 0;
-    bool m_transparent = false;
     std::int32_t m_tag = 0;
-    // Which of the data's lists hold the item, so that discarding it finds every reference.
-    bool m_inItems = false;
-    bool m_inControls = false;
     std::int32_t m_trackedRadioGroup = 0;
+    TQVXHTMLItemType m_itemType;
+    bool m_widthPreset : 1 = false;
+    bool m_transparent : 1 = false;
+    // Which of the data's lists hold the item, so that discarding it finds every reference.
+    bool m_inItems : 1 = false;
+    bool m_inControls : 1 = false;
 };
 
 class TQVXHTMLBreakItem : public TQVXHTMLItem {
@@ -538,6 +557,28 @@ private:
     // Keeps the record of checked radio buttons per group current for item.
     void TrackRadio(TQVXHTMLItem* item) noexcept;
     void UncheckGroup(std::int32_t group, const TQVXHTMLItem* except);
+    // The style table: the record equal to style, added when new.
+    std::shared_ptr<const TQVXHTMLStyle> ShareStyle(TQVXHTMLStyle style);
+    // The look of a new item: an empty font of the data's character set.
+    std::shared_ptr<const TQVXHTMLStyle> PlainStyle();
+
+    struct TStyleHash {
+        using is_transparent = void;
+        std::size_t operator()(const TQVXHTMLStyle& style) const noexcept;
+        std::size_t operator()(const std::shared_ptr<const TQVXHTMLStyle>& style) const noexcept {
+            return (*this)(*style);
+        }
+    };
+    struct TStyleEqual {
+        using is_transparent = void;
+        static const TQVXHTMLStyle& Of(const TQVXHTMLStyle& style) noexcept { return style; }
+        static const TQVXHTMLStyle& Of(const std::shared_ptr<const TQVXHTMLStyle>& style) noexcept {
+            return *style;
+        }
+        template <typename A, typename B> bool operator()(const A& a, const B& b) const noexcept {
+            return Of(a) == Of(b);
+        }
+    };
 
     TQVXHTMLRender* m_render;
     mutable TQVXList m_items;    // owns its items
@@ -547,6 +588,9 @@ private:
     // The checked radio buttons of each group among the focusable items: checking one unchecks
     // these, so a text of many radio buttons does not search the whole list for each.
     std::unordered_map<std::int32_t, std::vector<TQVXHTMLItem*>> m_checkedRadios;
+    // Emptied with the items: the records live on in the items that still hold them.
+    std::unordered_set<std::shared_ptr<const TQVXHTMLStyle>, TStyleHash, TStyleEqual> m_styles;
+    std::shared_ptr<const TQVXHTMLStyle> m_plainStyle;
 
     TColor m_linkColor = clBlue;
     TColor m_defaultColor = clWindowText;

@@ -163,11 +163,10 @@ void TQVXHTMLParser::Run(StringView text) {
     m_settings.BgColor = m_data.GetDefaultBgColor();
     m_settings.Height = m_data.GetDefaultHeight();
     m_template = NewItem(nullptr);
-    m_template->SetFontStyle(m_data.GetDefaultStyle());
-    m_template->SetFontName(m_settings.FontName);
-    m_template->SetFontColor(m_settings.Color);
-    m_template->SetFontBgColor(m_settings.BgColor);
-    m_template->SetFontHeight(m_settings.Height);
+    TQVXHTMLStyle style = m_template->GetStyle();
+    style.Font.Style = m_data.GetDefaultStyle();
+    ApplySettings(style);
+    m_template->SetStyle(std::move(style));
     m_current = NewItem(m_template.get());
 
     while (m_position < m_text.size()) {
@@ -731,7 +730,9 @@ void TQVXHTMLParser::ApplyLink(const TStringList* params) {
     TItemPtr link = NewItem(m_current.get());
     Append(std::move(m_current));
     link->SetIsLink(true);
-    link->SetLinkRef(QVXHTMLAttribute(params, u"href"));
+    TQVXHTMLStyle style = link->GetStyle();
+    const String href = QVXHTMLAttribute(params, u"href");
+    style.LinkRef = href.empty() ? nullptr : std::make_shared<const String>(href);
     const String color = QVXHTMLAttribute(params, u"color");
     TColor linkColor = m_data.GetLinkColor();
     if (!color.empty()) {
@@ -741,8 +742,9 @@ void TQVXHTMLParser::ApplyLink(const TStringList* params) {
             linkColor = clNone;
         }
     }
-    link->SetFontColor(linkColor);
-    link->SetFontStyle(m_data.GetLinkStyle());
+    style.Font.Color = linkColor;
+    style.Font.Style = m_data.GetLinkStyle();
+    link->SetStyle(std::move(style));
     m_data.AddControl(link.get());
     m_linkHolder = link.get();
     m_linkAwaitingFocus = false;
@@ -753,14 +755,16 @@ void TQVXHTMLParser::ApplyEndLink() {
     TItemPtr next = NewItem(m_current.get());
     Flush();
     next->SetIsLink(false);
-    next->SetLinkRef(String());
+    TQVXHTMLStyle style = next->GetStyle();
+    style.LinkRef.reset();
     if (const TQVXHTMLItem* plain = NonLinkBeforeLast()) {
-        next->SetFontStyle(plain->GetFontStyle());
-        next->SetFontColor(plain->GetFontColor());
+        style.Font.Style = plain->GetFontStyle();
+        style.Font.Color = plain->GetFontColor();
     } else {
-        next->SetFontStyle(m_data.GetDefaultStyle());
-        next->SetFontColor(m_data.GetDefaultColor());
+        style.Font.Style = m_data.GetDefaultStyle();
+        style.Font.Color = m_data.GetDefaultColor();
     }
+    next->SetStyle(std::move(style));
     m_linkHolder = nullptr;
     m_linkAwaitingFocus = false;
     m_current = std::move(next);
@@ -775,6 +779,13 @@ void TQVXHTMLParser::ApplyRule(const TStringList* params) {
     Append(std::move(rule));
     Append(NewItem(next.get(), hitBreak));
     m_current = std::move(next);
+}
+
+void TQVXHTMLParser::ApplySettings(TQVXHTMLStyle& style) const {
+    style.Font.Name = m_settings.FontName;
+    style.Font.Color = m_settings.Color;
+    style.BgColor = m_settings.BgColor;
+    style.Font.Height = m_settings.Height;
 }
 
 void TQVXHTMLParser::ApplyFont(const TStringList* params) {
@@ -794,29 +805,27 @@ void TQVXHTMLParser::ApplyFont(const TStringList* params) {
     enclosing->Counted = colourGiven;
     m_fontStack.Push(std::move(enclosing));
     m_settings = settings;
-    next->SetFontName(m_settings.FontName);
-    next->SetFontColor(m_settings.Color);
-    next->SetFontBgColor(m_settings.BgColor);
-    next->SetFontHeight(m_settings.Height);
+    TQVXHTMLStyle style = next->GetStyle();
+    ApplySettings(style);
     if (colourGiven)
-        next->SetFontTagCount(next->GetFontTagCount() + 1);
+        ++style.FontTagCount;
+    next->SetStyle(std::move(style));
     m_current = std::move(next);
 }
 
 void TQVXHTMLParser::ApplyEndFont() {
     TItemPtr next = NewItem(m_current.get());
     Flush();
+    TQVXHTMLStyle style = next->GetStyle();
     if (!m_fontStack.IsEmpty()) {
         const std::unique_ptr<TStackedFont> enclosing(
             static_cast<TStackedFont*>(m_fontStack.ExtractTop()));
         if (enclosing->Counted)
-            next->SetFontTagCount(next->GetFontTagCount() - 1);
+            --style.FontTagCount;
         m_settings = enclosing->Settings;
     }
-    next->SetFontName(m_settings.FontName);
-    next->SetFontColor(m_settings.Color);
-    next->SetFontBgColor(m_settings.BgColor);
-    next->SetFontHeight(m_settings.Height);
+    ApplySettings(style);
+    next->SetStyle(std::move(style));
     m_current = std::move(next);
 }
 

@@ -122,6 +122,8 @@ private:
     void ApplyLink(const TStringList* params);
     void ApplyEndLink();
     void ApplyRule(const TStringList* params);
+    // The font settings in force, set into a look: name, colour, background and height.
+    void ApplySettings(TQVXHTMLStyle& style) const;
     void ApplyFont(const TStringList* params);
     void ApplyEndFont();
     void ApplyInput(const TStringList* params);

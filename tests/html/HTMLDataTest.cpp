@@ -2,6 +2,10 @@
 // renderer's data objects, and the discard routine.
 #include "HTMLTestSupport.h"
 
+#include <functional>
+#include <map>
+#include <set>
+
 using namespace qvx;
 using namespace qvx::test;
 
@@ -324,4 +328,117 @@ TEST_F(HTMLData, ActiveItemChangesFireOnChange) {
     Data().SetActiveItem(input);
     Data().SetActiveItem(nullptr);
     EXPECT_EQ(changes, 2);
+}
+
+namespace {
+
+// Everything an item's look holds, as one string to compare.
+std::string Look(const TQVXHTMLItem& item) {
+    return U8(item.GetFontName()) + " " + std::to_string(item.GetFontHeight()) + " " +
+           std::to_string(item.GetFontColor()) + " " + std::to_string(item.GetFontBgColor()) + " " +
+           std::to_string(item.GetFontStyle().Mask()) + " " +
+           std::to_string(item.GetFontTagCount()) + " " + U8(item.GetLinkRef()) + " " +
+           std::to_string(item.GetFont().Charset);
+}
+
+} // namespace
+
+TEST_F(HTMLData, ItemsOfOneLookShareOneFontName) {
+    // A text is many items of a few looks: each look's font name is held once, also where a
+    // tag ends and the look before it comes back.
+    Parse(u"a\tb<b>c</b>d<font color=red>e</font>f<b>g</b><a href=x>h</a>i");
+    std::map<std::string, std::set<const String*>> names;
+    for (const TQVXHTMLItem* item : Data().Items())
+        names[Look(*item)].insert(&item->GetFontName());
+    EXPECT_EQ(names.size(), 4u); // plain, bold, red, link
+    for (const auto& [look, held] : names)
+        EXPECT_EQ(held.size(), 1u) << look;
+}
+
+TEST_F(HTMLData, ChangingOneItemsLookLeavesTheOthers) {
+    struct Row {
+        const char* what;
+        std::function<void(TQVXHTMLItem&)> change;
+        bool dropsWidth; // only a change of the face
+    };
+    const Row rows[] = {
+        {"name", [](TQVXHTMLItem& item) { item.SetFontName(u"Courier"); }, true},
+        {"height", [](TQVXHTMLItem& item) { item.SetFontHeight(-20); }, true},
+        {"style", [](TQVXHTMLItem& item) { item.SetFontStyle({fsItalic}); }, true},
+        {"colour", [](TQVXHTMLItem& item) { item.SetFontColor(clGreen); }, false},
+        {"background", [](TQVXHTMLItem& item) { item.SetFontBgColor(clYellow); }, false},
+        {"font tags", [](TQVXHTMLItem& item) { item.SetFontTagCount(2); }, false},
+        {"link", [](TQVXHTMLItem& item) { item.SetLinkRef(u"elsewhere"); }, false},
+        {"no link", [](TQVXHTMLItem& item) { item.SetLinkRef(String()); }, false},
+        {"whole look",
+         [](TQVXHTMLItem& item) {
+             TQVXHTMLStyle style = item.GetStyle();
+             style.Font.Color = clNavy;
+             style.FontTagCount = 5;
+             item.SetStyle(std::move(style));
+         },
+         false},
+    };
+    TQVXHTMLData* const owners[] = {&Data(), nullptr};
+    for (const Row& row : rows) {
+        for (TQVXHTMLData* owner : owners) {
+            TQVXHTMLItem first(owner, hitChar);
+            first.SetFontName(u"Arial");
+            first.SetFontHeight(-11);
+            first.SetFontStyle({fsBold});
+            first.SetFontColor(clRed);
+            first.SetFontBgColor(clWhite);
+            first.SetFontTagCount(1);
+            first.SetLinkRef(u"there");
+            TQVXHTMLItem second(owner, hitChar);
+            second.Assign(&first);
+            TQVXHTMLItem third(owner, hitChar); // the same look, set one by one
+            third.SetFontName(u"Arial");
+            third.SetFontHeight(-11);
+            third.SetFontStyle({fsBold});
+            third.SetFontColor(clRed);
+            third.SetFontBgColor(clWhite);
+            third.SetFontTagCount(1);
+            third.SetLinkRef(u"there");
+            const std::string before = Look(first);
+            ASSERT_EQ(Look(second), before);
+            first.SetText(u"abc");
+            first.PresetTextWidth(7);
+
+            row.change(first);
+            EXPECT_NE(Look(first), before) << row.what;
+            EXPECT_EQ(Look(second), before) << row.what;
+            EXPECT_EQ(Look(third), before) << row.what;
+            EXPECT_EQ(first.GetTextWidthCache(), row.dropsWidth ? kQVXHTMLNotMeasured : 7)
+                << row.what;
+        }
+    }
+}
+
+TEST_F(HTMLData, AnItemsLookOutlivesTheTextItWasMadeIn) {
+    TQVXHTMLItem kept(&Data(), hitChar);
+    kept.SetFontName(u"Arial");
+    kept.SetFontColor(clRed);
+    // The character set stays the item's own when it takes another item's look.
+    Data().SetCharset(2);
+    TQVXHTMLItem later(&Data(), hitChar);
+    later.Assign(&kept);
+    EXPECT_EQ(later.GetFontName(), u"Arial");
+    EXPECT_EQ(later.GetFontColor(), clRed);
+    EXPECT_EQ(later.GetFont().Charset, 2);
+    EXPECT_EQ(kept.GetFont().Charset, 0);
+
+    // A new parse empties the data's table of looks; the items made before keep theirs.
+    Parse(u"<font face=Arial color=red>x");
+    Parse(u"y");
+    EXPECT_EQ(kept.GetFontName(), u"Arial");
+    EXPECT_EQ(kept.GetFontColor(), clRed);
+
+    // The whole look at once cuts the name as SetFontName does and keeps the character set.
+    TQVXHTMLStyle style = kept.GetStyle();
+    style.Font.Name = String(40, u'n');
+    style.Font.Charset = 7;
+    later.SetStyle(style);
+    EXPECT_EQ(later.GetFontName(), String(kQVXHTMLMaxFontNameLength, u'n'));
+    EXPECT_EQ(later.GetFont().Charset, 2);
 }
