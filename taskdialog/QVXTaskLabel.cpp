@@ -109,18 +109,21 @@ void TQVXTaskLabel::UpdateHTML() {
         // Only the pair makes a line break: a lone line feed stays a character of the text.
         const String text = ReplaceAllText(GetText(), u"\r\n", u"<br>");
         m_render->PrepareText(text, GetWidth() - 2 * GetBorderWidth(), GetWordWrap());
-        if (GetWordWrap() || GetAutoSize()) {
-            m_alreadyInSetBounds = true;
-            try {
-                AdjustBounds();
-            } catch (...) {
-                m_alreadyInSetBounds = false;
-                throw;
-            }
-            m_alreadyInSetBounds = false;
-        }
+        if (GetWordWrap() || GetAutoSize())
+            AdjustBoundsGuarded();
     }
     Invalidate();
+}
+
+void TQVXTaskLabel::AdjustBoundsGuarded() {
+    m_alreadyInSetBounds = true;
+    try {
+        AdjustBounds();
+    } catch (...) {
+        m_alreadyInSetBounds = false;
+        throw;
+    }
+    m_alreadyInSetBounds = false;
 }
 
 void TQVXTaskLabel::AdjustBounds() {
@@ -187,16 +190,8 @@ void TQVXTaskLabel::WMSize(TMessage&) {
         return;
     }
     // A wrapped plain text wraps anew at its new width, as the markup does.
-    if (GetWordWrap() && GetAutoSize()) {
-        m_alreadyInSetBounds = true;
-        try {
-            AdjustBounds();
-        } catch (...) {
-            m_alreadyInSetBounds = false;
-            throw;
-        }
-        m_alreadyInSetBounds = false;
-    }
+    if (GetWordWrap() && GetAutoSize())
+        AdjustBoundsGuarded();
 }
 
 void TQVXTaskLabel::RenderImageNeeded(TObject*, const String& source, TQVXHTMLPicture& image) {

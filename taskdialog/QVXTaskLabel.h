@@ -69,6 +69,8 @@ private:
     void RenderVariableNeeded(TObject* sender, const String& name, String& value);
     void RenderTagFound(TObject* sender, String& tag, TQVXHTMLItem& item,
                         std::unique_ptr<TStringList>& params, bool closing, bool supported);
+    // AdjustBounds with m_alreadyInSetBounds set, so that the resize it causes lays nothing out.
+    void AdjustBoundsGuarded();
 
     // Set while UpdateHTML resizes the label, so that the size message does not parse again.
     bool m_alreadyInSetBounds = false;

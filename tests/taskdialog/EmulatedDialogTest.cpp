@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "QuitWatchdog.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -18,45 +20,6 @@
 using namespace qvx;
 
 namespace {
-
-// Ends the modal loop of a test that failed to close its dialog, so that no test waits
-// without a bound: a quit message ends every modal loop of the thread.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::seconds limit)
-        : m_uiThread(GetCurrentThreadId()), m_thread([this, limit] {
-              std::unique_lock lock(m_mutex);
-              if (!m_done.wait_for(lock, limit, [this] { return m_finished; })) {
-                  m_fired = true;
-                  PostThreadMessageW(m_uiThread, WM_QUIT, 0, 0);
-              }
-          }) {}
-    ~Watchdog() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_all();
-        m_thread.join();
-        if (m_fired) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-            }
-        }
-    }
-    bool Fired() const {
-        std::lock_guard lock(m_mutex);
-        return m_fired;
-    }
-
-private:
-    const DWORD m_uiThread;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    bool m_fired = false;
-    std::thread m_thread;
-};
 
 struct Note {
     UINT code;
@@ -104,7 +67,7 @@ protected:
     }
     DialogRun Execute() {
         DialogRun run;
-        Watchdog watchdog(std::chrono::seconds(20));
+        QuitWatchdog watchdog(std::chrono::seconds(20));
         run.result =
             EmulatedTaskDialogIndirect(&config, &run.button, &run.radio, &run.verification);
         EXPECT_FALSE(watchdog.Fired()) << "the dialog did not close by itself";

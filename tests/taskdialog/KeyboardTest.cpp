@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "QuitWatchdog.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -31,43 +33,6 @@ constexpr DWORD kHyperlinks = 0x0001;
 constexpr DWORD kCommandLinks = 0x0010;
 constexpr DWORD kExpandedByDefault = 0x0080;
 constexpr DWORD kNoDefaultRadio = 0x4000;
-
-// Ends the modal loop of a run that failed to close its dialog: a quit message ends the
-// modal loop of either provider.
-class QuitWatchdog {
-public:
-    explicit QuitWatchdog(std::chrono::seconds limit)
-        : m_uiThread(GetCurrentThreadId()), m_thread([this, limit] {
-              std::unique_lock lock(m_mutex);
-              if (!m_done.wait_for(lock, limit, [this] { return m_finished; })) {
-                  m_fired = true;
-                  PostThreadMessageW(m_uiThread, WM_QUIT, 0, 0);
-              }
-          }) {}
-    ~QuitWatchdog() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_all();
-        m_thread.join();
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-    }
-    bool Fired() const {
-        std::lock_guard lock(m_mutex);
-        return m_fired;
-    }
-
-private:
-    const DWORD m_uiThread;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    bool m_fired = false;
-    std::thread m_thread;
-};
 
 // One step of a key sequence.
 enum class TStepKind {
