@@ -26,8 +26,18 @@ bool ValidDepth(int bitCount) {
     return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 24 || bitCount == 32;
 }
 
+// Widths are at most 2^31 and depths at most 32 bits, so the row's bits fit 64 bits.
 std::int64_t Stride64(std::int64_t width, int bitCount) {
     return ((width * bitCount + 31) / 32) * 4;
+}
+
+// Whether height rows of width pixels stay within QVXMaxPictureBytes. The limit is divided
+// instead of the product formed: a header's width and height (each up to 2^31) make a
+// product past 64 bits.
+bool WithinPictureLimit(std::int64_t width, int bitCount, std::int64_t height) {
+    if (width <= 0 || height <= 0)
+        return true;
+    return Stride64(width, bitCount) <= QVXMaxPictureBytes / height;
 }
 
 void PutU16(std::uint8_t* p, std::uint16_t v) {
@@ -238,8 +248,7 @@ TQVXPicture ReadBMPChecked(TByteReader& r) {
     const std::int64_t height = topDown ? -h.Height : h.Height;
 
     const int outBits = bits == 16 ? 24 : bits;
-    if (Stride64(width, outBits) * height > QVXMaxPictureBytes ||
-        Stride64(width, bits) * height > QVXMaxPictureBytes)
+    if (!WithinPictureLimit(width, outBits, height) || !WithinPictureLimit(width, bits, height))
         Invalid("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                 " pixels is too large");
 
@@ -271,11 +280,10 @@ TQVXPicture ReadBMPChecked(TByteReader& r) {
     }
     r.Seek(dataStart);
 
-    TQVXPicture picture(static_cast<int>(width), static_cast<int>(height), outBits);
-    if (bits <= 8)
-        picture.SetPalette(std::move(palette));
-
     if (rle) {
+        TQVXPicture picture(static_cast<int>(width), static_cast<int>(height), outBits);
+        if (bits <= 8)
+            picture.SetPalette(std::move(palette));
         std::size_t available = r.Remaining();
         if (h.SizeImage != 0 && h.SizeImage < available)
             available = h.SizeImage;
@@ -286,11 +294,15 @@ TQVXPicture ReadBMPChecked(TByteReader& r) {
     }
 
     const std::int64_t stride = Stride64(width, bits);
-    // The last row's padding may be missing: some writers stop at its last pixel.
+    // The last row's padding may be missing: some writers stop at its last pixel. Checked
+    // before the picture is made, so a header alone cannot claim its memory.
     const std::int64_t needed = stride * (height - 1) + (width * bits + 7) / 8;
     if (needed > static_cast<std::int64_t>(r.Remaining()))
         Invalid("the pixel data is cut off");
     const std::uint8_t* pixels = r.View(static_cast<std::size_t>(needed)).data();
+    TQVXPicture picture(static_cast<int>(width), static_cast<int>(height), outBits);
+    if (bits <= 8)
+        picture.SetPalette(std::move(palette));
 
     std::uint32_t masks[4] = {h.Masks[0], h.Masks[1], h.Masks[2], h.Masks[3]};
     if (bits == 16 && !(h.Compression == kBiBitFields && h.HasMasks)) {
@@ -388,7 +400,7 @@ void WriteFileImage(TStream& stream, const TQVXPicture& picture,
 TQVXPicture::TQVXPicture(int width, int height, int bitCount) {
     if (!ValidDepth(bitCount))
         Invalid(std::to_string(bitCount) + " bits per pixel");
-    if (width < 0 || height < 0 || Stride64(width, bitCount) * height > QVXMaxPictureBytes)
+    if (width < 0 || height < 0 || !WithinPictureLimit(width, bitCount, height))
         Invalid("size " + std::to_string(width) + " x " + std::to_string(height));
     if (width == 0 || height == 0)
         return; // an empty picture, whatever depth was asked for

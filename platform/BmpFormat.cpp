@@ -236,7 +236,9 @@ TBmpImage ReadBmp(std::span<const std::uint8_t> data, bool fileHeader) {
     // Bit fields may be widened to 32 bits, so that size counts too.
     const std::size_t widest = std::max(sourceStride, BmpStride(h.Width, 32));
     const std::size_t largest = h.Compression == BI_BITFIELDS_ ? widest : sourceStride;
-    if (sourceStride == 0 || static_cast<std::uint64_t>(height) * largest > MaxBmpPixelBytes)
+    // The limit is divided rather than the product formed: a header's width and height make a
+    // product near 2^64.
+    if (sourceStride == 0 || largest > MaxBmpPixelBytes / static_cast<std::uint64_t>(height))
         NotValid();
 
     TBmpImage image;
