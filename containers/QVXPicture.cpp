@@ -148,11 +148,20 @@ void DecodeRLE(TByteReader& data, TQVXPicture& picture, bool fourBits) {
             picture.SetIndex(x, height - 1 - row, index);
         ++x;
     };
+    // A run may end past its row (the platform drops those pixels) but not start there: rows
+    // end with an end-of-line mark. So the column stays below width + 255 however long the
+    // data is.
+    const auto startRun = [&] {
+        if (x >= width)
+            Invalid("the run-length data runs on past the end of a row of " +
+                    std::to_string(width) + " pixels");
+    };
     // Data that ends without its end marker keeps what it decoded, as the platform draws it.
     while (row < height && data.CanRead(2)) {
         const unsigned count = data.U8();
         const unsigned value = data.U8();
         if (count > 0) {
+            startRun();
             for (unsigned i = 0; i < count; ++i)
                 put(fourBits ? ((i & 1) ? (value & 15) : (value >> 4)) : value);
             continue;
@@ -167,7 +176,11 @@ void DecodeRLE(TByteReader& data, TQVXPicture& picture, bool fourBits) {
                 break;
             x += data.U8();
             row += data.U8();
+            if (x > width)
+                Invalid("a run-length move passes the end of a row of " + std::to_string(width) +
+                        " pixels");
         } else { // absolute run of value pixels, padded to a 16-bit boundary
+            startRun();
             const unsigned bytes = fourBits ? (value + 1) / 2 : value;
             if (!data.CanRead(bytes))
                 Invalid("a run-length block is cut off");
@@ -281,12 +294,20 @@ TQVXPicture ReadBMPChecked(TByteReader& r) {
     r.Seek(dataStart);
 
     if (rle) {
-        TQVXPicture picture(static_cast<int>(width), static_cast<int>(height), outBits);
-        if (bits <= 8)
-            picture.SetPalette(std::move(palette));
         std::size_t available = r.Remaining();
         if (h.SizeImage != 0 && h.SizeImage < available)
             available = h.SizeImage;
+        // Every two bytes of run-length data give at most 255 pixels of one row, so coding
+        // each row takes at least ceil(width / 255) of them. A picture its data cannot fill is
+        // refused before its memory is taken: a header alone must not claim 256 MiB. (Moves
+        // and an early end mark could leave pixels blank, but encoders code every row.)
+        const std::int64_t unitsPerRow = (width + 254) / 255;
+        if (height * unitsPerRow > std::int64_t(available / 2))
+            Invalid(std::to_string(available) + " bytes of run-length data cannot fill " +
+                    std::to_string(width) + " x " + std::to_string(height) + " pixels");
+        TQVXPicture picture(static_cast<int>(width), static_cast<int>(height), outBits);
+        if (bits <= 8)
+            picture.SetPalette(std::move(palette));
         TByteReader data(r.View(available));
         DecodeRLE(data, picture, h.Compression == kBiRle4);
         r.Seek(dataStart + data.Position());

@@ -169,6 +169,68 @@ TEST(ReadBMP, ReadsRunLengthPictures) {
         EXPECT_EQ(p4.GetIndex(x, 0), x % 2 ? 2u : 1u);
 }
 
+// Run-length pictures whose data cannot be what the header says: a column counter driven past
+// any row (17 MB of runs once overflowed it), and headers that ask for more pixels than their
+// data can code. Each is refused with its reason before the picture takes its memory.
+TEST(ReadBMP, RunLengthDataIsBoundedByTheRowAndTheHeaderByTheData) {
+    auto rle8 = [](std::int64_t width, std::int64_t height, const Bytes& data) {
+        ByteBuilder b;
+        b.Text("BM").I32(14 + 40 + 1024 + std::int64_t(data.size())).U16(0).U16(0);
+        b.I32(14 + 40 + 1024);
+        b.I32(40).I32(width).I32(height).U16(1).U16(8).I32(1).I32(0);
+        b.I32(0).I32(0).I32(0).I32(0);
+        b.Append(Bytes(1024, 0));
+        b.Append(data);
+        return b.Get();
+    };
+    auto repeated = [](const Bytes& unit, std::size_t times) {
+        Bytes out;
+        out.reserve(unit.size() * times);
+        for (std::size_t i = 0; i < times; ++i)
+            out.insert(out.end(), unit.begin(), unit.end());
+        return out;
+    };
+    // 8.5 million runs of 255 pixels on one row: 2^31 columns and more.
+    const Bytes endless = repeated({255, 1}, (std::size_t(1) << 31) / 255 + 2);
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* refusal; // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"a run ending past the row (its last pixels dropped)", rle8(4, 1, {6, 1, 0, 1}), nullptr},
+        {"a second run starting past the row", rle8(4, 1, {6, 1, 1, 2, 0, 1}),
+         "past the end of a row"},
+        {"an absolute run starting past the row", rle8(4, 1, {4, 1, 0, 3, 1, 2, 3, 0}),
+         "past the end of a row"},
+        {"a move past the row", rle8(4, 2, {0, 2, 5, 0, 1, 1}), "move passes the end of a row"},
+        {"17 MB of runs on one row", rle8(16, 1, endless), "past the end of a row"},
+        {"a 16384 x 16384 header with no data", rle8(16384, 16384, {}), "cannot fill"},
+        {"a 16384 x 16384 header with an end mark", rle8(16384, 16384, {0, 1}), "cannot fill"},
+        // 300 pixels take two runs a row: ten rows need twenty two-byte units.
+        {"ten rows of 300 with 20 units", rle8(300, 10, repeated({0, 0}, 20)), nullptr},
+        {"ten rows of 300 with 19 units", rle8(300, 10, repeated({0, 0}, 19)), "cannot fill"},
+        {"ten rows of 3 with 10 units", rle8(3, 10, repeated({3, 1, 0, 0}, 5)), nullptr},
+        {"ten rows of 3 with 9 units", rle8(3, 10, repeated({0, 0}, 9)), "cannot fill"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TByteReader reader(c.file);
+        if (!c.refusal) {
+            EXPECT_FALSE(ReadBMP(reader).Empty());
+            continue;
+        }
+        try {
+            ReadBMP(reader);
+            ADD_FAILURE() << "accepted";
+        } catch (const EQVXInvalidBitmap& e) {
+            EXPECT_NE(ToUtf8(e.Message()).find(c.refusal), std::string::npos)
+                << ToUtf8(e.Message());
+        }
+        EXPECT_EQ(reader.Position(), 0u);
+    }
+}
+
 TEST(ReadBMP, RefusesWhatIsNoBmpFileImage) {
     const Bytes good = BmpFile(2, 2, 24, {}, {Bytes(6, 1), Bytes(6, 2)});
     auto patched = [&](std::size_t at, std::int64_t value, int size = 4) {
