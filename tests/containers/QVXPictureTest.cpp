@@ -717,6 +717,34 @@ TEST(ImageItemFile, OneEntryWithItsRecordAtOffset17) {
     }
 }
 
+// An item reads the entry an image list reading the same file takes first, through the
+// checked table: not the bytes at 17, which in a file of several entries are the table.
+TEST(ImageItemFile, TheFirstEntryOfAListFileOrARefusal) {
+    const TQVXImageListItemRecord one = StripRecord(2, true, false);
+    const TQVXImageListItemRecord three = StripRecord(3, false, false);
+    const Bytes a = Written([&](TStream& s) { WriteImageListItemRecord(s, one); });
+    const Bytes b = Written([&](TStream& s) { WriteImageListItemRecord(s, three); });
+    EXPECT_EQ(ReadImageItemFile(ContainerFile("QVXIML30", {a, b})).Count, 2);
+    EXPECT_EQ(ReadImageItemFile(ContainerFile("QVXIML30", {b, a})).Count, 3);
+
+    const auto offsetsAt = [](Bytes file, std::int64_t first, std::int64_t second) {
+        const Bytes v = ByteBuilder().I32(first).I32(second);
+        std::copy(v.begin(), v.end(), file.begin() + 13);
+        return file;
+    };
+    const Bytes good = ContainerFile("QVXIML30", {a, b});
+    const std::int64_t at1 = 21 + std::int64_t(a.size());
+    const Bytes refused[] = {
+        ContainerFile("QVXIML30", {}),                      // no entry
+        offsetsAt(good, at1, 21),                           // entries out of order
+        offsetsAt(good, 21, 21),                            // both naming the first
+        offsetsAt(good, 21, at1 - 1),                       // the first cut short
+        ByteBuilder().Append(Signature("QVXIML30")).I32(1), // no table
+    };
+    for (const Bytes& file : refused)
+        EXPECT_THROW(ReadImageItemFile(file), EQVXContainerError) << ::testing::PrintToString(file);
+}
+
 TEST(ImageStripFromBitmap, CutsIntoCellsAndRefusesWhatCannotBeCut) {
     const TQVXPicture bitmap = ReadBMP(Rgb24Strip(3, 4));
     const TQVXImageListItemRecord record =
