@@ -70,11 +70,14 @@ void TQVXItemList::Adopt(TQVXListItem* item) {
 }
 
 void TQVXItemList::FreeAll(std::vector<TQVXListItem*>& items) {
-    for (TQVXListItem* item : items) {
+    // Last first: the owner's component list then gives up its last entry each time, which
+    // keeps freeing n items linear.
+    while (!items.empty()) {
+        TQVXListItem* item = items.back();
+        items.pop_back();
         m_owner.RemoveFreeNotification(item);
         delete item;
     }
-    items.clear();
 }
 
 void TQVXItemList::Insert(int index, TQVXListItem* item,
