@@ -17,6 +17,8 @@ constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiRle8 = 1;
 constexpr std::uint32_t kBiRle4 = 2;
 constexpr std::uint32_t kBiBitFields = 3;
+// Run-length pictures up to this many bytes of pixels are made whatever their data holds.
+constexpr std::int64_t kRunLengthAlwaysAllowed = 64 * 1024;
 
 [[noreturn]] void Invalid(const std::string& why) {
     throw EQVXInvalidBitmap(FromUtf8("Bitmap image is not valid: " + why));
@@ -299,10 +301,13 @@ TQVXPicture ReadBMPChecked(TByteReader& r) {
             available = h.SizeImage;
         // Every two bytes of run-length data give at most 255 pixels of one row, so coding
         // each row takes at least ceil(width / 255) of them. A picture its data cannot fill is
-        // refused before its memory is taken: a header alone must not claim 256 MiB. (Moves
-        // and an early end mark could leave pixels blank, but encoders code every row.)
+        // refused before its memory is taken: a header alone must not claim 256 MiB. Small
+        // pictures are let through whatever their data: data that ends early leaves the rest
+        // blank, as the platform draws it. (Moves and an early end mark could leave larger
+        // pictures mostly blank too, but encoders code every row.)
         const std::int64_t unitsPerRow = (width + 254) / 255;
-        if (height * unitsPerRow > std::int64_t(available / 2))
+        if (Stride64(width, bits) * height > kRunLengthAlwaysAllowed &&
+            height * unitsPerRow > std::int64_t(available / 2))
             Invalid(std::to_string(available) + " bytes of run-length data cannot fill " +
                     std::to_string(width) + " x " + std::to_string(height) + " pixels");
         TQVXPicture picture(static_cast<int>(width), static_cast<int>(height), outBits);

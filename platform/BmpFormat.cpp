@@ -275,6 +275,14 @@ TBmpImage ReadBmp(std::span<const std::uint8_t> data, bool fileHeader) {
     }
 
     if (h.Compression == BI_RLE8_ || h.Compression == BI_RLE4_) {
+        // Every two bytes of run-length data give at most 255 pixels of one row: a header that
+        // asks for more rows than its data can code is refused before the pixels take memory.
+        // Up to 64 KiB of pixels are made whatever the data holds (data that ends early ends
+        // the picture there).
+        const std::uint64_t unitsPerRow = (static_cast<std::uint64_t>(h.Width) + 254) / 255;
+        if (sourceStride * static_cast<std::uint64_t>(image.Height) > 64 * 1024 &&
+            static_cast<std::uint64_t>(image.Height) * unitsPerRow > reader.Remaining() / 2)
+            NotValid();
         image.Pixels.assign(sourceStride * image.Height, 0);
         DecodeRle(reader, image, h.Compression == BI_RLE4_);
         return image;

@@ -207,11 +207,16 @@ TEST(ReadBMP, RunLengthDataIsBoundedByTheRowAndTheHeaderByTheData) {
         {"17 MB of runs on one row", rle8(16, 1, endless), "past the end of a row"},
         {"a 16384 x 16384 header with no data", rle8(16384, 16384, {}), "cannot fill"},
         {"a 16384 x 16384 header with an end mark", rle8(16384, 16384, {0, 1}), "cannot fill"},
-        // 300 pixels take two runs a row: ten rows need twenty two-byte units.
-        {"ten rows of 300 with 20 units", rle8(300, 10, repeated({0, 0}, 20)), nullptr},
-        {"ten rows of 300 with 19 units", rle8(300, 10, repeated({0, 0}, 19)), "cannot fill"},
-        {"ten rows of 3 with 10 units", rle8(3, 10, repeated({3, 1, 0, 0}, 5)), nullptr},
-        {"ten rows of 3 with 9 units", rle8(3, 10, repeated({0, 0}, 9)), "cannot fill"},
+        // Past 64 KiB of pixels a picture must be codable by its data: 300 pixels take two
+        // runs a row, so 300 rows need 600 two-byte units.
+        {"300 rows of 300 with 600 units", rle8(300, 300, repeated({0, 0}, 600)), nullptr},
+        {"300 rows of 300 with 599 units", rle8(300, 300, repeated({0, 0}, 599)), "cannot fill"},
+        {"70 000 rows of 1 with 70 000 units", rle8(1, 70000, repeated({1, 1, 0, 0}, 35000)),
+         nullptr},
+        {"70 000 rows of 1 with 69 999 units", rle8(1, 70000, repeated({0, 0}, 69999)),
+         "cannot fill"},
+        // Up to 64 KiB any data will do: what is missing stays blank.
+        {"a small picture whose data ends early", rle8(200, 200, {0, 0}), nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

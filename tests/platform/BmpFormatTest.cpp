@@ -373,6 +373,45 @@ TEST(BmpFormat, HeadersAtTheLimitsAreRefusedOrAcceptedForTheirOwnReason) {
     }
 }
 
+// A run-length header is held to what its data can code: each row takes at least one
+// two-byte unit per 255 pixels. A 54-byte header must not claim 128 MiB; up to 64 KiB of
+// pixels are made whatever the data.
+TEST(BmpFormat, RunLengthHeadersAskingMoreThanTheirDataCodesAreRefused) {
+    struct TCase {
+        const char* what;
+        std::int32_t width;
+        std::int32_t height;
+        Bytes data;
+        bool accepted;
+    };
+    const TCase cases[] = {
+        {"8192 x 16384 without data", 8192, 16384, {}, false},
+        {"8192 x 16384 with an end mark", 8192, 16384, {0, 1}, false},
+        // 300 x 300 is 90 000 bytes of pixels, past the 64 KiB any data may have; its 300
+        // rows of 300 pixels need 600 units.
+        {"300 rows of 300 in 600 units", 300, 300, Bytes(1200, 0), true},
+        {"300 rows of 300 in 599 units", 300, 300, Bytes(1198, 0), false},
+        {"70 000 rows of 1 in 70 000 units", 1, 70000, Bytes(140000, 0), true},
+        {"70 000 rows of 1 in 69 999 units", 1, 70000, Bytes(139998, 0), false},
+        {"a small picture whose data ends early", 200, 200, Bytes(2, 0), true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TInfo info;
+        info.width = c.width;
+        info.height = c.height;
+        info.bitCount = 8;
+        info.compression = 1;
+        Bytes file = Header(info, 1024);
+        file.resize(file.size() + 1024, 0);
+        file.insert(file.end(), c.data.begin(), c.data.end());
+        if (c.accepted)
+            EXPECT_EQ(ReadBmp(file, true).Height, c.height);
+        else
+            EXPECT_THROW(ReadBmp(file, true), EInvalidGraphic);
+    }
+}
+
 TEST(BmpFormat, DataThatEndsEarlyRaisesReadError) {
     const Bytes file = WriteBmp(Pattern(24));
     for (std::size_t cut : {std::size_t{0}, std::size_t{10}, std::size_t{30}, std::size_t{60}}) {
