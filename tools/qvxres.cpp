@@ -2,10 +2,11 @@
 //
 //   qvxres pack [--method 0|1] IN OUT      writes IN's bytes as a compressed block stream
 //   qvxres unpack [--method 0|1] IN OUT    restores the bytes of a compressed block stream
-//   qvxres list FILE                       a container file's kind and items
-//   qvxres extract FILE INDEX OUT [--mask] an item's data (a wave, a text, a BMP file image)
+//   qvxres list [--] FILE                  a container file's kind and items
+//   qvxres extract [--mask] [--] FILE INDEX OUT
+//                                          an item's data (a wave, a text, a BMP file image)
 //   qvxres add FILE KIND IN [options]      appends an item made from IN (creates FILE)
-//   qvxres remove FILE INDEX               removes an item
+//   qvxres remove [--] FILE INDEX          removes an item
 //   qvxres help                            lists the commands
 //
 // "-" names standard input or output; "--" ends the options, so that a file name or an index
@@ -835,8 +836,9 @@ void PrintUsage(std::FILE* to) {
                  "and image lists\n--pixel-format default|mono|4bit|8bit|16bit; for image lists "
                  "--count N (images in IN,\ndefault 1), --masked (transparent where IN has its "
                  "bottom-left colour), --alloc-by N.\n"
-                 "\n\"-\" as IN or OUT is standard input or output. OUT, and FILE for add and "
-                 "remove, are\nreplaced only when the command succeeds.\n");
+                 "\n\"-\" as IN or OUT is standard input or output; \"--\" ends the options. OUT, "
+                 "and FILE for add\nand remove, are replaced only when the command succeeds, "
+                 "keeping their permissions; a\nsymbolic link is followed to the file it names.\n");
 }
 
 int RunHelp(const std::vector<String>& args) {
