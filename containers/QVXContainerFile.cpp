@@ -108,6 +108,7 @@ TQVXContainerFile TQVXContainerFile::Parse(std::span<const std::uint8_t> file) {
         TRecord record;
         try {
             record.Info = ScanItemRecord(reader, kind);
+            CheckContainerRecordEnd(offsets, i, std::int64_t(reader.Position()));
         } catch (const EReadError& e) {
             throw EQVXContainerError(u"item " + IntToStr(std::int64_t(i)) + u" of " +
                                      IntToStr(count) + u": " + e.Message());

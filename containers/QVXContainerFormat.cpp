@@ -26,20 +26,14 @@ constexpr std::array<std::array<std::uint8_t, ContainerSignatureSize>, 6> kSigna
     throw EQVXContainerError(FromUtf8(what));
 }
 
-// The offset table: count offsets, each inside [first record, file size).
+// The offset table: count offsets, checked against the layout.
 void ReadOffsets(TByteReader& reader, std::int32_t count, std::int64_t fileSize,
                  std::vector<std::int32_t>& offsets) {
-    const std::int64_t firstRecord = ContainerHeaderSize + 4 * std::int64_t(count);
     std::vector<std::int32_t> table;
     table.reserve(static_cast<std::size_t>(count));
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::int32_t offset = reader.I32();
-        if (offset < firstRecord || offset >= fileSize)
-            Damaged("offset " + std::to_string(i) + " (" + std::to_string(offset) +
-                    ") lies outside the records, which take bytes " + std::to_string(firstRecord) +
-                    " to " + std::to_string(fileSize));
-        table.push_back(offset);
-    }
+    for (std::int32_t i = 0; i < count; ++i)
+        table.push_back(reader.I32());
+    CheckContainerOffsets(table, ContainerHeaderSize + 4 * std::int64_t(count), fileSize);
     offsets.swap(table);
 }
 
@@ -282,6 +276,36 @@ void ReadBitmapData(TStream& stream, TQVXPicture& picture, bool compressed) {
 }
 
 // --- Container index -------------------------------------------------------------------------
+
+void CheckContainerOffsets(std::span<const std::int32_t> offsets, std::int64_t firstRecord,
+                           std::int64_t fileEnd) {
+    // Records follow one another in list order right behind the table, and each takes at
+    // least its flags byte. Held to that, an offset can only name the record every reader
+    // finds there, and no byte of the file is read for two items.
+    std::int64_t expected = firstRecord;
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const std::int64_t offset = offsets[i];
+        if (i == 0 ? offset != firstRecord : offset < expected)
+            Damaged("offset " + std::to_string(i) + " (" + std::to_string(offset) +
+                    (i == 0
+                         ? ") is not where the records start, byte " + std::to_string(firstRecord)
+                         : ") does not lie behind the record before it, which starts at byte " +
+                               std::to_string(offsets[i - 1])));
+        if (offset >= fileEnd)
+            Damaged("offset " + std::to_string(i) + " (" + std::to_string(offset) +
+                    ") lies outside the file of " + std::to_string(fileEnd) + " bytes");
+        expected = offset + 1;
+    }
+}
+
+void CheckContainerRecordEnd(std::span<const std::int32_t> offsets, std::size_t index,
+                             std::int64_t end) {
+    if (index + 1 >= offsets.size() || end == offsets[index + 1])
+        return;
+    Damaged("item " + std::to_string(index) + " ends at byte " + std::to_string(end) +
+            ", but the offset table starts item " + std::to_string(index + 1) + " at byte " +
+            std::to_string(offsets[index + 1]));
+}
 
 TQVXListItemClassType ReadContainerIndex(std::span<const std::uint8_t> file, std::int32_t& count,
                                          std::vector<std::int32_t>* offsets) {

@@ -1,5 +1,7 @@
 #include <containers/QVXCustomContainer.h>
 
+#include <containers/QVXContainerFile.h>
+
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -238,21 +240,34 @@ bool LoadItemFromContainerFile(const String& fileName, TQVXListItemClassType kin
                                  u" does not exist");
     TFileStream file(fileName, fmOpenRead);
     const std::int64_t size = file.GetSize();
-    const std::int32_t offset = (*offsets)[static_cast<std::size_t>(index)];
-    if (offset < ContainerHeaderSize || offset >= size)
-        throw EQVXContainerError(fileName + u": the offset " + IntToStr(offset) + u" of " +
-                                 ItemIndexText(index, offsets->size()) +
-                                 u" lies outside the file of " + IntToStr(size) + u" bytes");
+    try {
+        // Offsets handed in are held to the same layout as those read here.
+        CheckContainerOffsets(*offsets, ContainerHeaderSize + 4 * std::int64_t(offsets->size()),
+                              size);
+    } catch (const EQVXContainerError& e) {
+        throw EQVXContainerError(fileName + u": " + e.Message());
+    }
+    const auto at = static_cast<std::size_t>(index);
+    const std::int32_t offset = (*offsets)[at];
     // Records follow one another, so this one ends where the next begins.
-    std::int64_t end = size;
-    for (std::int32_t other : *offsets)
-        if (other > offset && other < end)
-            end = other;
+    const std::int64_t end = at + 1 < offsets->size() ? (*offsets)[at + 1] : size;
     TMemoryStream record;
     record.SetSize(end - offset);
     file.SetPosition(offset);
     file.ReadBuffer(record.Memory(), end - offset);
     try {
+        if (at + 1 < offsets->size()) {
+            // The record must end where the next begins, as reading the whole file finds it;
+            // checked before the item takes anything, so a refused item stays unchanged.
+            TByteReader scan(record.Memory(), std::size_t(record.GetSize()));
+            try {
+                ScanItemRecord(scan, kind);
+            } catch (const EReadError& e) {
+                throw EQVXContainerError(ItemIndexText(index, offsets->size()) + u": " +
+                                         e.Message());
+            }
+            CheckContainerRecordEnd(*offsets, at, offset + std::int64_t(scan.Position()));
+        }
         ReadFromStream(record, [&](TByteReader& reader) {
             ReadItemRecord(item, reader, ItemIndexText(index, offsets->size()));
         });

@@ -160,10 +160,10 @@ private:
 };
 
 // Loads item number index of a container file into item. Without offsets the file's index is
-// read first, and a kind other than kind raises "Cannot open file %s: <file name>"; with
-// offsets (from ReadContainerIndex) they are used as given. An index outside the table, or an
-// offset outside the file, raises EQVXContainerError; the item is then unchanged. A record
-// ends where the next one in the file begins. Returns true.
+// read first, and a kind other than kind raises "Cannot open file %s: <file name>"; offsets
+// given (from ReadContainerIndex) are held to the same layout (CheckContainerOffsets). An
+// index outside the table, offsets that break the layout, or a record that does not end where
+// the next one begins raise EQVXContainerError; the item is then unchanged. Returns true.
 bool LoadItemFromContainerFile(const String& fileName, TQVXListItemClassType kind,
                                const std::vector<std::int32_t>* offsets, TQVXListItem& item,
                                int index);

@@ -1,6 +1,7 @@
 #include <containers/QVXImageRecords.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace qvx {
 
@@ -174,13 +175,21 @@ TQVXImageListItemRecord ReadImageItemFile(std::span<const std::uint8_t> file,
     if (file.size() < ContainerSignatureSize ||
         !std::equal(signature.begin(), signature.end(), file.begin()))
         throw EQVXContainerError(u"Cannot open file %s: " + FromUtf8(className));
-    TByteReader reader(file);
-    reader.Seek(ContainerSignatureSize);
-    if (!reader.CanRead(8))
+    if (file.size() < ContainerHeaderSize + 4)
         Damaged(u"the file ends inside its count and offset");
-    reader.Skip(8);
+    // The item is the file's first entry, found through the checked table: a file of several
+    // entries gives the item that an image list reading the file takes first.
+    std::int32_t count = 0;
+    std::vector<std::int32_t> offsets;
+    ReadContainerIndex(file, count, &offsets);
+    if (count < 1)
+        Damaged(u"the file holds no image list item");
+    TByteReader reader(file);
+    reader.Seek(static_cast<std::size_t>(offsets[0]));
     try {
-        return ReadImageListItemRecord(reader);
+        TQVXImageListItemRecord record = ReadImageListItemRecord(reader);
+        CheckContainerRecordEnd(offsets, 0, std::int64_t(reader.Position()));
+        return record;
     } catch (const EQVXContainerError&) {
         throw;
     } catch (const EReadError& e) {

@@ -68,7 +68,9 @@ TQVXImageListItemRecord ReadImageListItemRecord(TByteReader& reader);
 
 // A single image item's file: "QVXIML30", count 1, offset 17, the record.
 void WriteImageItemFile(TStream& stream, const TQVXImageListItemRecord& record);
-// Another signature raises "Cannot open file %s: <className>"; count and offset are skipped.
+// Another signature raises "Cannot open file %s: <className>". The record read is the file's
+// first entry, at its checked offset (ReadContainerIndex), so a file of several entries gives
+// what an image list takes first from it.
 TQVXImageListItemRecord ReadImageItemFile(std::span<const std::uint8_t> file,
                                           const char* className = "TQVXImageListItem");
 

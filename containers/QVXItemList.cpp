@@ -70,11 +70,14 @@ void TQVXItemList::Adopt(TQVXListItem* item) {
 }
 
 void TQVXItemList::FreeAll(std::vector<TQVXListItem*>& items) {
-    for (TQVXListItem* item : items) {
+    // Last first: the owner's component list then gives up its last entry each time, which
+    // keeps freeing n items linear.
+    while (!items.empty()) {
+        TQVXListItem* item = items.back();
+        items.pop_back();
         m_owner.RemoveFreeNotification(item);
         delete item;
     }
-    items.clear();
 }
 
 void TQVXItemList::Insert(int index, TQVXListItem* item,
@@ -163,24 +166,25 @@ TQVXOwnedItems TQVXItemList::ReadItems(TByteReader& reader, bool withIndex,
         throw EQVXContainerError(u"the data is too short for " + IntToStr(count) + u" items: " +
                                  IntToStr(std::int64_t(reader.Remaining())) +
                                  u" bytes follow the count");
+    // The table is not needed to read every record in turn, but each record must end where
+    // the table starts the next: single-item loading reads the record at its offset, and both
+    // must find the same item.
+    std::vector<std::int32_t> offsets;
     if (withIndex) {
-        // The table is not needed to read every record, but offsets outside the records mean a
-        // damaged file that single-item loading would trip over.
-        const std::int64_t firstRecord = streamBase + 4 + 4 * std::int64_t(count);
-        const std::int64_t end = streamBase + std::int64_t(reader.Size());
-        for (std::int32_t i = 0; i < count; ++i) {
-            const std::int32_t offset = reader.I32();
-            if (offset < firstRecord || offset >= end)
-                throw EQVXContainerError(u"offset " + IntToStr(i) + u" (" + IntToStr(offset) +
-                                         u") lies outside the records, which take bytes " +
-                                         IntToStr(firstRecord) + u" to " + IntToStr(end));
-        }
+        offsets.reserve(static_cast<std::size_t>(count));
+        for (std::int32_t i = 0; i < count; ++i)
+            offsets.push_back(reader.I32());
+        CheckContainerOffsets(offsets, streamBase + 4 + 4 * std::int64_t(count),
+                              streamBase + std::int64_t(reader.Size()));
     }
     TQVXOwnedItems loaded;
     loaded.Items.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         loaded.Items.emplace_back(NewItem(nullptr));
         ReadItemRecord(*loaded.Items.back(), reader, ItemIndexText(i, std::size_t(count)));
+        if (withIndex)
+            CheckContainerRecordEnd(offsets, std::size_t(i),
+                                    streamBase + std::int64_t(reader.Position()));
     }
     return loaded;
 }

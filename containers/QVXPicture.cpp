@@ -17,6 +17,8 @@ constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiRle8 = 1;
 constexpr std::uint32_t kBiRle4 = 2;
 constexpr std::uint32_t kBiBitFields = 3;
+// Run-length pictures up to this many bytes of pixels are made whatever their data holds.
+constexpr std::int64_t kRunLengthAlwaysAllowed = 64 * 1024;
 
 [[noreturn]] void Invalid(const std::string& why) {
     throw EQVXInvalidBitmap(FromUtf8("Bitmap image is not valid: " + why));
@@ -26,8 +28,18 @@ bool ValidDepth(int bitCount) {
     return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 24 || bitCount == 32;
 }
 
+// Widths are at most 2^31 and depths at most 32 bits, so the row's bits fit 64 bits.
 std::int64_t Stride64(std::int64_t width, int bitCount) {
     return ((width * bitCount + 31) / 32) * 4;
+}
+
+// Whether height rows of width pixels stay within QVXMaxPictureBytes. The limit is divided
+// instead of the product formed: a header's width and height (each up to 2^31) make a
+// product past 64 bits.
+bool WithinPictureLimit(std::int64_t width, int bitCount, std::int64_t height) {
+    if (width <= 0 || height <= 0)
+        return true;
+    return Stride64(width, bitCount) <= QVXMaxPictureBytes / height;
 }
 
 void PutU16(std::uint8_t* p, std::uint16_t v) {
@@ -138,11 +150,20 @@ void DecodeRLE(TByteReader& data, TQVXPicture& picture, bool fourBits) {
             picture.SetIndex(x, height - 1 - row, index);
         ++x;
     };
+    // A run may end past its row (the platform drops those pixels) but not start there: rows
+    // end with an end-of-line mark. So the column stays below width + 255 however long the
+    // data is.
+    const auto startRun = [&] {
+        if (x >= width)
+            Invalid("the run-length data runs on past the end of a row of " +
+                    std::to_string(width) + " pixels");
+    };
     // Data that ends without its end marker keeps what it decoded, as the platform draws it.
     while (row < height && data.CanRead(2)) {
         const unsigned count = data.U8();
         const unsigned value = data.U8();
         if (count > 0) {
+            startRun();
             for (unsigned i = 0; i < count; ++i)
                 put(fourBits ? ((i & 1) ? (value & 15) : (value >> 4)) : value);
             continue;
@@ -157,7 +178,11 @@ void DecodeRLE(TByteReader& data, TQVXPicture& picture, bool fourBits) {
                 break;
             x += data.U8();
             row += data.U8();
+            if (x > width)
+                Invalid("a run-length move passes the end of a row of " + std::to_string(width) +
+                        " pixels");
         } else { // absolute run of value pixels, padded to a 16-bit boundary
+            startRun();
             const unsigned bytes = fourBits ? (value + 1) / 2 : value;
             if (!data.CanRead(bytes))
                 Invalid("a run-length block is cut off");
@@ -238,8 +263,7 @@ TQVXPicture ReadBMPChecked(TByteReader& r) {
     const std::int64_t height = topDown ? -h.Height : h.Height;
 
     const int outBits = bits == 16 ? 24 : bits;
-    if (Stride64(width, outBits) * height > QVXMaxPictureBytes ||
-        Stride64(width, bits) * height > QVXMaxPictureBytes)
+    if (!WithinPictureLimit(width, outBits, height) || !WithinPictureLimit(width, bits, height))
         Invalid("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                 " pixels is too large");
 
@@ -271,14 +295,24 @@ TQVXPicture ReadBMPChecked(TByteReader& r) {
     }
     r.Seek(dataStart);
 
-    TQVXPicture picture(static_cast<int>(width), static_cast<int>(height), outBits);
-    if (bits <= 8)
-        picture.SetPalette(std::move(palette));
-
     if (rle) {
         std::size_t available = r.Remaining();
         if (h.SizeImage != 0 && h.SizeImage < available)
             available = h.SizeImage;
+        // Every two bytes of run-length data give at most 255 pixels of one row, so coding
+        // each row takes at least ceil(width / 255) of them. A picture its data cannot fill is
+        // refused before its memory is taken: a header alone must not claim 256 MiB. Small
+        // pictures are let through whatever their data: data that ends early leaves the rest
+        // blank, as the platform draws it. (Moves and an early end mark could leave larger
+        // pictures mostly blank too, but encoders code every row.)
+        const std::int64_t unitsPerRow = (width + 254) / 255;
+        if (Stride64(width, bits) * height > kRunLengthAlwaysAllowed &&
+            height * unitsPerRow > std::int64_t(available / 2))
+            Invalid(std::to_string(available) + " bytes of run-length data cannot fill " +
+                    std::to_string(width) + " x " + std::to_string(height) + " pixels");
+        TQVXPicture picture(static_cast<int>(width), static_cast<int>(height), outBits);
+        if (bits <= 8)
+            picture.SetPalette(std::move(palette));
         TByteReader data(r.View(available));
         DecodeRLE(data, picture, h.Compression == kBiRle4);
         r.Seek(dataStart + data.Position());
@@ -286,11 +320,15 @@ TQVXPicture ReadBMPChecked(TByteReader& r) {
     }
 
     const std::int64_t stride = Stride64(width, bits);
-    // The last row's padding may be missing: some writers stop at its last pixel.
+    // The last row's padding may be missing: some writers stop at its last pixel. Checked
+    // before the picture is made, so a header alone cannot claim its memory.
     const std::int64_t needed = stride * (height - 1) + (width * bits + 7) / 8;
     if (needed > static_cast<std::int64_t>(r.Remaining()))
         Invalid("the pixel data is cut off");
     const std::uint8_t* pixels = r.View(static_cast<std::size_t>(needed)).data();
+    TQVXPicture picture(static_cast<int>(width), static_cast<int>(height), outBits);
+    if (bits <= 8)
+        picture.SetPalette(std::move(palette));
 
     std::uint32_t masks[4] = {h.Masks[0], h.Masks[1], h.Masks[2], h.Masks[3]};
     if (bits == 16 && !(h.Compression == kBiBitFields && h.HasMasks)) {
@@ -388,7 +426,7 @@ void WriteFileImage(TStream& stream, const TQVXPicture& picture,
 TQVXPicture::TQVXPicture(int width, int height, int bitCount) {
     if (!ValidDepth(bitCount))
         Invalid(std::to_string(bitCount) + " bits per pixel");
-    if (width < 0 || height < 0 || Stride64(width, bitCount) * height > QVXMaxPictureBytes)
+    if (width < 0 || height < 0 || !WithinPictureLimit(width, bitCount, height))
         Invalid("size " + std::to_string(width) + " x " + std::to_string(height));
     if (width == 0 || height == 0)
         return; // an empty picture, whatever depth was asked for

@@ -205,14 +205,25 @@ void ReadBitmapData(TStream& stream, TQVXPicture& picture, bool compressed);
 
 // Reads a container file's signature, count and (when offsets is given) offset table, and
 // returns its kind; icInvalid, with the count read, for an unknown signature. A known kind is
-// checked: 0 <= count with the offset table inside the file, and every offset inside the
-// records' part of the file; a violation, or a file shorter than 13 bytes, raises
+// checked: 0 <= count with the offset table inside the file, and the offsets against the
+// layout (CheckContainerOffsets); a violation, or a file shorter than 13 bytes, raises
 // EQVXContainerError naming the file. Files that cannot be opened raise the stream's error.
 TQVXListItemClassType ReadContainerIndex(const String& fileName, std::int32_t& count,
                                          std::vector<std::int32_t>* offsets);
 // The same over a whole file's bytes held in memory.
 TQVXListItemClassType ReadContainerIndex(std::span<const std::uint8_t> file, std::int32_t& count,
                                          std::vector<std::int32_t>* offsets);
+
+// Checks an offset table against the container layout: the first record starts at
+// firstRecord, right behind the table, and every further one behind the one before it (the
+// records follow one another in list order), all before fileEnd. Otherwise raises
+// EQVXContainerError. Positions are those of the file.
+void CheckContainerOffsets(std::span<const std::int32_t> offsets, std::int64_t firstRecord,
+                           std::int64_t fileEnd);
+// Checks that record index, read from its offset, ended at end: where the table starts the
+// next record. The last record may be followed by other bytes. EQVXContainerError otherwise.
+void CheckContainerRecordEnd(std::span<const std::int32_t> offsets, std::size_t index,
+                             std::int64_t end);
 
 // Runs read over the bytes from the stream's position to its end and leaves the stream
 // behind the bytes it consumed; when read raises, the stream stays where it was. A memory

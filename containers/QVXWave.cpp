@@ -85,6 +85,36 @@ bool GetWaveData(std::span<const std::uint8_t> data, TQVXWaveInfo& info) {
     }
 }
 
+bool WaveChunksFit(std::span<const std::uint8_t> data) {
+    constexpr std::uint32_t kData = 0x61746164; // "data"
+    // Sizes are added in 64 bits: a chunk size near 2^32 must not wrap to a small position.
+    TByteReader reader(data);
+    if (!reader.CanRead(12) || reader.U32() != kRiff)
+        return false;
+    const std::uint64_t riffEnd = 8 + std::uint64_t(reader.U32());
+    if (riffEnd > data.size() || reader.U32() != kWave)
+        return false;
+    bool format = false;
+    bool samples = false;
+    std::uint64_t at = 12;
+    while (at + 8 <= riffEnd) {
+        reader.Seek(static_cast<std::size_t>(at));
+        const std::uint32_t id = reader.U32();
+        const std::uint64_t size = reader.U32();
+        if (at + 8 + size > riffEnd)
+            return false;
+        if (id == kFmt) {
+            if (size < 16)
+                return false;
+            format = true;
+        } else if (id == kData) {
+            samples = true;
+        }
+        at += 8 + size + (size & 1); // chunks are padded to even sizes
+    }
+    return format && samples;
+}
+
 bool GetWaveData(TStream* stream, TQVXWaveInfo& info) {
     info = TQVXWaveInfo();
     if (!stream || stream->GetSize() == 0)
@@ -289,6 +319,11 @@ bool TQVXWave::Play() {
     TQVXSoundDevice& device = QVXSoundDevice();
     if (GetEmpty() || device.WaveOutDeviceCount() <= 0)
         return false;
+    // The system reads as far as the chunk sizes say: data whose sizes pass its end is
+    // refused here instead of being read past.
+    if (!WaveChunksFit(Bytes(*m_data)))
+        throw EQVXInvalidWave(FromUtf8(ClassName()) +
+                              u": the RIFF chunk sizes do not fit the wave's data");
     if (!device.PlayMemory(Bytes(*m_data), sdAsync))
         device.RaiseLastError();
     return true;
@@ -296,7 +331,7 @@ bool TQVXWave::Play() {
 
 bool TQVXWave::PlaySoundExt(TQVXSndPlayMode mode) {
     TQVXSoundDevice& device = QVXSoundDevice();
-    if (GetEmpty() || device.WaveOutDeviceCount() <= 0)
+    if (GetEmpty() || device.WaveOutDeviceCount() <= 0 || !WaveChunksFit(Bytes(*m_data)))
         return false;
     return device.PlayMemory(Bytes(*m_data), mode);
 }

@@ -42,6 +42,11 @@ QVX_DECLARE_EXCEPTION(EQVXErrorCheckingWave, Exception);
 // form reads from the start and leaves the stream rewound, whatever the result.
 bool GetWaveData(std::span<const std::uint8_t> data, TQVXWaveInfo& info);
 bool GetWaveData(TStream* stream, TQVXWaveInfo& info);
+// Whether data is RIFF WAVE data whose chunks all lie inside it: the RIFF size within the data,
+// every chunk's size within the RIFF chunk, a format chunk of at least 16 bytes and a data
+// chunk. The system's sound call reads as far as these sizes say, so nothing is handed to it
+// unless they fit.
+bool WaveChunksFit(std::span<const std::uint8_t> data);
 
 // The platform's simple sound call. Windows plays a wave image from memory; elsewhere there is
 // no device. Tests put their own in with SetQVXSoundDevice.
@@ -126,10 +131,12 @@ public:
     // Stops playback and drops the data.
     void FreeWave();
 
-    // Plays asynchronously when there is data and a wave-out device; true when started. A
-    // refusal by the system raises the platform's operating-system error.
+    // Plays asynchronously when there is data and a wave-out device; true when started. Data
+    // whose chunk sizes do not fit it (WaveChunksFit) raises EQVXInvalidWave; a refusal by the
+    // system raises the platform's operating-system error.
     bool Play();
-    // False when empty or when no wave-out device exists; otherwise the system's answer.
+    // False when empty, when no wave-out device exists, or when the chunk sizes do not fit
+    // the data (WaveChunksFit); otherwise the system's answer.
     bool PlaySoundExt(TQVXSndPlayMode mode) override;
     // Stops any sound played from memory (a system-wide stop of the simple sound call).
     void Stop();

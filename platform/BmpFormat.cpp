@@ -236,7 +236,9 @@ TBmpImage ReadBmp(std::span<const std::uint8_t> data, bool fileHeader) {
     // Bit fields may be widened to 32 bits, so that size counts too.
     const std::size_t widest = std::max(sourceStride, BmpStride(h.Width, 32));
     const std::size_t largest = h.Compression == BI_BITFIELDS_ ? widest : sourceStride;
-    if (sourceStride == 0 || static_cast<std::uint64_t>(height) * largest > MaxBmpPixelBytes)
+    // The limit is divided rather than the product formed: a header's width and height make a
+    // product near 2^64.
+    if (sourceStride == 0 || largest > MaxBmpPixelBytes / static_cast<std::uint64_t>(height))
         NotValid();
 
     TBmpImage image;
@@ -273,6 +275,14 @@ TBmpImage ReadBmp(std::span<const std::uint8_t> data, bool fileHeader) {
     }
 
     if (h.Compression == BI_RLE8_ || h.Compression == BI_RLE4_) {
+        // Every two bytes of run-length data give at most 255 pixels of one row: a header that
+        // asks for more rows than its data can code is refused before the pixels take memory.
+        // Up to 64 KiB of pixels are made whatever the data holds (data that ends early ends
+        // the picture there).
+        const std::uint64_t unitsPerRow = (static_cast<std::uint64_t>(h.Width) + 254) / 255;
+        if (sourceStride * static_cast<std::uint64_t>(image.Height) > 64 * 1024 &&
+            static_cast<std::uint64_t>(image.Height) * unitsPerRow > reader.Remaining() / 2)
+            NotValid();
         image.Pixels.assign(sourceStride * image.Height, 0);
         DecodeRle(reader, image, h.Compression == BI_RLE4_);
         return image;

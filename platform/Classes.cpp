@@ -27,6 +27,35 @@ void TPersistent::AssignError(const TPersistent* source) const {
     throw EConvertError(u"Cannot assign a " + ClassNameOf(source) + u" to a " + ClassNameOf(this));
 }
 
+// --- TComponentLinks -------------------------------------------------------------------------
+
+void TComponentLinks::Add(TComponent* component) {
+    if (Contains(component))
+        return;
+    m_order.push_back(component);
+    try {
+        m_where.emplace(component, std::prev(m_order.end()));
+    } catch (...) {
+        m_order.pop_back();
+        throw;
+    }
+}
+
+void TComponentLinks::Remove(TComponent* component) {
+    const auto found = m_where.find(component);
+    if (found == m_where.end())
+        return;
+    m_order.erase(found->second);
+    m_where.erase(found);
+}
+
+TComponent* TComponentLinks::TakeLast() {
+    TComponent* last = m_order.back();
+    m_where.erase(last);
+    m_order.pop_back();
+    return last;
+}
+
 // --- TComponent ------------------------------------------------------------------------------
 
 TComponent::TComponent(TComponent* owner) {
@@ -37,9 +66,8 @@ TComponent::TComponent(TComponent* owner) {
 TComponent::~TComponent() {
     m_destroying = true;
     // Those who asked are told first, while this component is still whole as a TComponent.
-    while (!m_freeNotifies.empty()) {
-        TComponent* other = m_freeNotifies.back();
-        m_freeNotifies.pop_back();
+    while (!m_freeNotifies.Empty()) {
+        TComponent* other = m_freeNotifies.TakeLast();
         other->RemoveNotifier(this);
         other->Notification(this, TOperation::opRemove);
     }
@@ -96,10 +124,11 @@ void TComponent::InsertComponent(TComponent* component) {
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
-    auto it = std::find(m_components.begin(), m_components.end(), component);
-    if (it == m_components.end())
+    // Searched from the end: children go last first, so freeing all of them stays linear.
+    const auto found = std::find(m_components.rbegin(), m_components.rend(), component);
+    if (found == m_components.rend())
         return;
-    m_components.erase(it);
+    m_components.erase(std::next(found).base());
     component->m_owner = nullptr;
     if (!m_destroying)
         Notification(component, TOperation::opRemove);
@@ -108,12 +137,16 @@ void TComponent::RemoveComponent(TComponent* component) {
 void TComponent::FreeNotification(TComponent* component) {
     if (!component || component == this)
         return;
-    if (std::find(m_freeNotifies.begin(), m_freeNotifies.end(), component) == m_freeNotifies.end())
-        m_freeNotifies.push_back(component);
+    const bool linked = m_freeNotifies.Contains(component);
+    m_freeNotifies.Add(component);
     // Both sides hold each other, so whichever goes first unlinks the other.
-    if (std::find(component->m_freeNotifies.begin(), component->m_freeNotifies.end(), this) ==
-        component->m_freeNotifies.end())
-        component->m_freeNotifies.push_back(this);
+    try {
+        component->m_freeNotifies.Add(this);
+    } catch (...) {
+        if (!linked)
+            m_freeNotifies.Remove(component);
+        throw;
+    }
 }
 
 void TComponent::RemoveFreeNotification(TComponent* component) {
@@ -123,8 +156,7 @@ void TComponent::RemoveFreeNotification(TComponent* component) {
 }
 
 void TComponent::RemoveNotifier(TComponent* component) {
-    m_freeNotifies.erase(std::remove(m_freeNotifies.begin(), m_freeNotifies.end(), component),
-                         m_freeNotifies.end());
+    m_freeNotifies.Remove(component);
 }
 
 void TComponent::Notification(TComponent* component, TOperation operation) {

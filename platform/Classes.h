@@ -15,6 +15,8 @@
 #include <platform/Strings.h>
 
 #include <functional>
+#include <list>
+#include <unordered_map>
 #include <vector>
 
 namespace qvx {
@@ -54,6 +56,24 @@ class TComponent;
 
 enum class TOperation { opInsert, opRemove };
 
+// Components in the order they were added, with adding, finding and removing one in constant
+// time: a container of n items links each item to itself both ways, so anything slower makes
+// loading and freeing the container quadratic.
+class TComponentLinks {
+public:
+    bool Empty() const noexcept { return m_order.empty(); }
+    bool Contains(TComponent* component) const { return m_where.count(component) != 0; }
+    // Appends component unless it is there already.
+    void Add(TComponent* component);
+    void Remove(TComponent* component);
+    // Takes the most recently added component out.
+    TComponent* TakeLast();
+
+private:
+    std::list<TComponent*> m_order;
+    std::unordered_map<TComponent*, std::list<TComponent*>::iterator> m_where;
+};
+
 class TComponent : public TPersistent {
 public:
     QVX_CLASS_NAME(TComponent)
@@ -91,7 +111,7 @@ private:
     TComponent* m_owner = nullptr;
     String m_name;
     std::vector<TComponent*> m_components;
-    std::vector<TComponent*> m_freeNotifies;
+    TComponentLinks m_freeNotifies;
     bool m_destroying = false;
     TLifetime m_lifetime;
 };

@@ -2,18 +2,21 @@
 //
 //   qvxres pack [--method 0|1] IN OUT      writes IN's bytes as a compressed block stream
 //   qvxres unpack [--method 0|1] IN OUT    restores the bytes of a compressed block stream
-//   qvxres list FILE                       a container file's kind and items
-//   qvxres extract FILE INDEX OUT [--mask] an item's data (a wave, a text, a BMP file image)
+//   qvxres list [--] FILE                  a container file's kind and items
+//   qvxres extract [--mask] [--] FILE INDEX OUT
+//                                          an item's data (a wave, a text, a BMP file image)
 //   qvxres add FILE KIND IN [options]      appends an item made from IN (creates FILE)
-//   qvxres remove FILE INDEX               removes an item
+//   qvxres remove [--] FILE INDEX          removes an item
 //   qvxres help                            lists the commands
 //
-// "-" names standard input or output. IN is read to its end whatever size it reports, so a
-// pipe, a FIFO or a /proc file reads whole; a directory is refused. On POSIX file names are
-// kept as the bytes given, UTF-8 or not. OUT, and FILE when a command changes it, are written
-// to a temporary file beside them and renamed over them at the end, so that a failure never
-// leaves them half-written. Errors go to standard error with exit status 1; a wrong command
-// line exits with 2.
+// "-" names standard input or output; "--" ends the options, so that a file name or an index
+// may start with "-". IN is read to its end whatever size it reports, so a pipe, a FIFO or a
+// /proc file reads whole; a directory is refused. On POSIX file names are kept as the bytes
+// given, UTF-8 or not. OUT, and FILE when a command changes it, are written to a temporary
+// file beside them and renamed over them at the end, so that a failure never leaves them
+// half-written; a symbolic link is followed and its target replaced in the same way, and a
+// replaced file keeps its permissions (and, where the system allows, its owner). Errors go to
+// standard error with exit status 1; a wrong command line exits with 2.
 #include <containers/QVXContainerFile.h>
 #include <containers/QVXImageRecords.h>
 #include <containers/QVXStreamUtils.h>
@@ -27,6 +30,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -41,6 +45,7 @@
 
 #include <platform/Handles.h>
 #else
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -143,6 +148,15 @@ bool ReplaceFile(const String& from, const String& to) {
 unsigned ProcessId() {
     return static_cast<unsigned>(_getpid());
 }
+void InstallTempCleanup() {}
+void SetPendingTemp(const String&) {}
+void ClearPendingTemp() {}
+String WriteTarget(const String& name) {
+    return name;
+}
+bool KeepModeAndOwner(int, const String&) {
+    return true;
+}
 #else
 int OpenExclusive(const String& name) {
     // 0666 less the umask: the file gets the permissions a plain create would give.
@@ -164,11 +178,85 @@ bool ReplaceFile(const String& from, const String& to) {
 unsigned ProcessId() {
     return static_cast<unsigned>(::getpid());
 }
+
+// The temporary file being written, for the signal handler to remove: a write stopped by an
+// interrupt or a termination request must not leave it behind.
+char g_pendingTemp[4096];
+volatile std::sig_atomic_t g_hasPendingTemp = 0;
+
+extern "C" void RemovePendingTempAndDie(int signal) {
+    if (g_hasPendingTemp)
+        ::unlink(g_pendingTemp);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void InstallTempCleanup() {
+    // A file-size limit raises SIGXFSZ, which ends the process by default; ignored, the write
+    // fails with EFBIG instead and the error path removes the temporary file.
+    ::signal(SIGXFSZ, SIG_IGN);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        struct sigaction action {};
+        action.sa_handler = RemovePendingTempAndDie;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+void SetPendingTemp(const String& name) {
+    const std::string bytes = FileNameToBytes(name);
+    g_hasPendingTemp = 0;
+    if (bytes.size() >= sizeof(g_pendingTemp))
+        return;
+    std::memcpy(g_pendingTemp, bytes.c_str(), bytes.size() + 1);
+    g_hasPendingTemp = 1;
+}
+
+void ClearPendingTemp() {
+    g_hasPendingTemp = 0;
+}
+
+// The file a write to name replaces: a symbolic link (and a link to a link) is followed to its
+// target, so that the link stays a link and the target gets the new content. A target that
+// does not exist yet is created where the link points.
+String WriteTarget(const String& name) {
+    std::string path = FileNameToBytes(name);
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return FileNameFromBytes(path);
+        std::string target(std::size_t(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0 || std::size_t(length) >= target.size())
+            throw EFCreateError(u"Cannot follow the link \"" + name + u"\". " +
+                                SystemError(length < 0 ? errno : ENAMETOOLONG));
+        target.resize(std::size_t(length));
+        const std::size_t slash = path.find_last_of('/');
+        if (!target.empty() && target[0] != '/' && slash != std::string::npos)
+            target = path.substr(0, slash + 1) + target;
+        path = target;
+    }
+    throw EFCreateError(u"Cannot follow the link \"" + name + u"\". " + SystemError(ELOOP));
+}
+
+// Gives the new file the permissions and owner of the one it replaces. An owner the process
+// may not give (another user's file, written by someone who may write it but is not root)
+// stays the writer's; permissions are always kept.
+bool KeepModeAndOwner(int fd, const String& replaced) {
+    struct stat info;
+    if (::stat(FileNameToBytes(replaced).c_str(), &info) != 0)
+        return true; // a new file: the umask decides, as for any file created
+    if (::fchown(fd, info.st_uid, info.st_gid) != 0)
+        (void)!::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
+    return ::fchmod(fd, info.st_mode & 07777) == 0;
+}
 #endif
 
-// Writes data to a new temporary file in OUT's folder, then renames it over OUT. On any
-// failure the temporary file is removed and OUT is untouched.
-void WriteFileWhole(const String& name, const std::uint8_t* data, std::size_t size) {
+// Writes data to a new temporary file in the folder of OUT (of its target when OUT is a
+// symbolic link), then renames it over that file. On any failure the temporary file is
+// removed and OUT is untouched.
+void WriteFileWhole(const String& given, const std::uint8_t* data, std::size_t size) {
+    const String name = WriteTarget(given);
     std::size_t slash = name.find_last_of(u"/");
 #ifdef _WIN32
     const std::size_t backslash = name.find_last_of(u"\\:");
@@ -189,28 +277,38 @@ void WriteFileWhole(const String& name, const std::uint8_t* data, std::size_t si
     }
     if (fd < 0)
         throw EFCreateError(u"Cannot create file \"" + temp + u"\". " + SystemError(errno));
+    SetPendingTemp(temp);
+    const auto fail = [&](const String& what, int error, bool open) {
+        if (open)
+            SyncAndClose(fd);
+        RemovePath(temp);
+        ClearPendingTemp();
+        throw EWriteError(what + SystemError(error));
+    };
 
+    // Each failure reads errno first: building the message may change it.
+    if (!KeepModeAndOwner(fd, name)) {
+        const int error = errno;
+        fail(u"Cannot give \"" + temp + u"\" the permissions of \"" + name + u"\". ", error, true);
+    }
     std::size_t done = 0;
     while (done < size) {
         const int n = WriteSome(fd, data + done, size - done);
         if (n <= 0) {
-            const int error = errno;
-            SyncAndClose(fd);
-            RemovePath(temp);
-            throw EWriteError(u"Cannot write \"" + temp + u"\". " + SystemError(error));
+            const int error = n < 0 ? errno : EIO;
+            fail(u"Cannot write \"" + temp + u"\". ", error, true);
         }
         done += static_cast<std::size_t>(n);
     }
     if (!SyncAndClose(fd)) {
         const int error = errno;
-        RemovePath(temp);
-        throw EWriteError(u"Cannot write \"" + temp + u"\". " + SystemError(error));
+        fail(u"Cannot write \"" + temp + u"\". ", error, false);
     }
     if (!ReplaceFile(temp, name)) {
         const int error = errno;
-        RemovePath(temp);
-        throw EWriteError(u"Cannot replace \"" + name + u"\". " + SystemError(error));
+        fail(u"Cannot replace \"" + name + u"\". ", error, false);
     }
+    ClearPendingTemp();
 }
 
 void WriteOutput(const String& name, TMemoryStream& data) {
@@ -352,19 +450,86 @@ int ParseIndex(const String& text, const char* what) {
     return value;
 }
 
+// Whether arg is an option: it starts with "-" and is neither "-" (standard input or output)
+// nor a negative number, which can only be a (wrong) index.
+bool LooksLikeOption(const String& arg) {
+    return arg.size() > 1 && arg[0] == u'-' &&
+           arg.find_first_not_of(u"0123456789", 1) != String::npos;
+}
+
+// The operands of a command that knows the given flags; "--" ends the options. Each flag
+// found is counted in seen.
+std::vector<String> SplitOperands(const std::vector<String>& args, const std::vector<String>& flags,
+                                  std::vector<bool>& seen) {
+    std::vector<String> operands;
+    seen.assign(flags.size(), false);
+    bool optionsDone = false;
+    for (const String& arg : args) {
+        if (!optionsDone && arg == u"--") {
+            optionsDone = true;
+            continue;
+        }
+        if (optionsDone || !LooksLikeOption(arg)) {
+            operands.push_back(arg);
+            continue;
+        }
+        const auto flag = std::find(flags.begin(), flags.end(), arg);
+        if (flag == flags.end())
+            throw UsageError{"unknown option \"" + ToUtf8(arg) + "\""};
+        seen[std::size_t(flag - flags.begin())] = true;
+    }
+    return operands;
+}
+
+// Item index text of FILE: a whole number, checked against the file's items once it is read.
+// Anything else is a wrong command line that names the file and the text.
+std::int64_t ParseItemIndex(const String& file, const String& text) {
+    const std::size_t digits = text.size() > 0 && text[0] == u'-' ? 1 : 0;
+    if (text.size() == digits || text.find_first_not_of(u"0123456789", digits) != String::npos)
+        throw UsageError{ToUtf8(file) + ": INDEX \"" + ToUtf8(text) +
+                         "\" is not an item number (0 for the first item)"};
+    // Past ten digits no file has such an item; the exact value does not matter.
+    if (text.size() - digits > 10)
+        return digits ? -1 : std::numeric_limits<std::int64_t>::max();
+    return std::stoll(ToUtf8(text));
+}
+
+void CheckItemIndex(const String& file, std::int64_t index, const String& text, int count) {
+    if (index >= 0 && index < count)
+        return;
+    throw EListError(
+        InFile(file, u"there is no item " + text + u": the file holds " + IntToStr(count) +
+                         (count == 0   ? u" items"
+                          : count == 1 ? u" item, number 0"
+                                       : u" items, numbers 0 to " + IntToStr(count - 1))));
+}
+
 const char* PixelFormatName(TQVXSavePixelFormat format) {
     static const char* const names[] = {"default", "mono", "4bit", "8bit", "16bit"};
     return format <= spf16bit ? names[format] : "default";
 }
 
+// A description as the listing shows it: in quotes, with quotes and backslashes escaped and
+// every control character (C0, DEL and C1) written as \xHH, so that a description can neither
+// move the cursor, start a new listing line nor send a terminal a command.
 std::string Quoted(const String& text) {
     std::string out = "\"";
-    for (char c : ToUtf8(text)) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
+    String plain; // converted in runs, so that surrogate pairs stay together
+    for (char16_t c : text) {
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            static const char hex[] = "0123456789ABCDEF";
+            out += ToUtf8(plain);
+            plain.clear();
+            out += "\\x";
+            out += hex[(c >> 4) & 15];
+            out += hex[c & 15];
+            continue;
+        }
+        if (c == u'"' || c == u'\\')
+            plain += u'\\';
+        plain += c;
     }
-    return out + "\"";
+    return out + ToUtf8(plain) + "\"";
 }
 
 std::string Details(TQVXListItemClassType kind, const TQVXRecordInfo& info) {
@@ -415,9 +580,11 @@ std::string Details(TQVXListItemClassType kind, const TQVXRecordInfo& info) {
 }
 
 int RunList(const std::vector<String>& args) {
-    if (args.size() != 1)
+    std::vector<bool> seen;
+    const std::vector<String> operands = SplitOperands(args, {}, seen);
+    if (operands.size() != 1)
         throw UsageError{"expected FILE"};
-    const String& name = args[0];
+    const String& name = operands[0];
     const TQVXContainerFile file = ReadContainer(name);
     const TQVXListItemClassType kind = file.Kind() == icImageListItem ? icImageList : file.Kind();
     std::printf("kind: %s (%s)\n", KindTitle(kind), SignatureText(kind).c_str());
@@ -439,28 +606,16 @@ int RunList(const std::vector<String>& args) {
 }
 
 int RunExtract(const std::vector<String>& args) {
-    std::vector<String> operands;
-    bool mask = false;
-    bool optionsDone = false;
-    for (const String& arg : args) {
-        if (!optionsDone && arg == u"--")
-            optionsDone = true;
-        else if (!optionsDone && arg == u"--mask")
-            mask = true;
-        else if (!optionsDone && arg.size() > 1 && arg[0] == u'-')
-            throw UsageError{"unknown option \"" + ToUtf8(arg) + "\""};
-        else
-            operands.push_back(arg);
-    }
+    std::vector<bool> seen;
+    const std::vector<String> operands = SplitOperands(args, {u"--mask"}, seen);
+    const bool mask = seen[0];
     if (operands.size() != 3)
         throw UsageError{"expected FILE, INDEX and OUT"};
     const String& name = operands[0];
-    const int index = ParseIndex(operands[1], "INDEX");
+    const std::int64_t wanted = ParseItemIndex(name, operands[1]);
     const TQVXContainerFile file = ReadContainer(name);
-    if (index >= file.Count())
-        throw EListError(InFile(name, u"there is no item " + IntToStr(index) +
-                                          u": the file holds " + IntToStr(file.Count()) +
-                                          u" items"));
+    CheckItemIndex(name, wanted, operands[1], file.Count());
+    const int index = static_cast<int>(wanted);
     const TQVXRecordInfo& info = file.Info(index);
     if (mask && file.Kind() != icImageList)
         throw EInvalidOperation(InFile(name, u"--mask is for image lists; this is a " +
@@ -632,18 +787,17 @@ int RunAdd(const std::vector<String>& args) {
 }
 
 int RunRemove(const std::vector<String>& args) {
-    if (args.size() != 2)
+    std::vector<bool> seen;
+    const std::vector<String> operands = SplitOperands(args, {}, seen);
+    if (operands.size() != 2)
         throw UsageError{"expected FILE and INDEX"};
-    const String& name = args[0];
+    const String& name = operands[0];
     if (IsStandardStream(name))
         throw UsageError{"FILE must be a file: it is read and replaced"};
-    const int index = ParseIndex(args[1], "INDEX");
+    const std::int64_t wanted = ParseItemIndex(name, operands[1]);
     TQVXContainerFile file = ReadContainer(name);
-    if (index >= file.Count())
-        throw EListError(InFile(name, u"there is no item " + IntToStr(index) +
-                                          u": the file holds " + IntToStr(file.Count()) +
-                                          u" items"));
-    file.Remove(index);
+    CheckItemIndex(name, wanted, operands[1], file.Count());
+    file.Remove(static_cast<int>(wanted));
     WriteContainer(name, file);
     return 0;
 }
@@ -663,13 +817,13 @@ const Command kCommands[] = {
      RunPack},
     {"unpack", "unpack [--method 0|1] IN OUT",
      "restore a compressed block stream; the method must be the one it was packed with", RunUnpack},
-    {"list", "list FILE", "show a container file's kind and items", RunList},
-    {"extract", "extract FILE INDEX OUT [--mask]",
+    {"list", "list [--] FILE", "show a container file's kind and items", RunList},
+    {"extract", "extract [--mask] [--] FILE INDEX OUT",
      "write item INDEX's data (a wave, a text, a BMP file; --mask: an image list's mask)",
      RunExtract},
     {"add", "add FILE KIND IN [OPTIONS]",
      "append an item made from IN; KIND is bitmap, imagelist, wave or strings", RunAdd},
-    {"remove", "remove FILE INDEX", "remove item INDEX", RunRemove},
+    {"remove", "remove [--] FILE INDEX", "remove item INDEX", RunRemove},
     {"help", "help", "show this list", RunHelp},
 };
 
@@ -682,8 +836,9 @@ void PrintUsage(std::FILE* to) {
                  "and image lists\n--pixel-format default|mono|4bit|8bit|16bit; for image lists "
                  "--count N (images in IN,\ndefault 1), --masked (transparent where IN has its "
                  "bottom-left colour), --alloc-by N.\n"
-                 "\n\"-\" as IN or OUT is standard input or output. OUT, and FILE for add and "
-                 "remove, are\nreplaced only when the command succeeds.\n");
+                 "\n\"-\" as IN or OUT is standard input or output; \"--\" ends the options. OUT, "
+                 "and FILE for add\nand remove, are replaced only when the command succeeds, "
+                 "keeping their permissions; a\nsymbolic link is followed to the file it names.\n");
 }
 
 int RunHelp(const std::vector<String>& args) {
@@ -747,5 +902,6 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         args.push_back(qvx::FileNameFromBytes(argv[i]));
 #endif
+    qvx::InstallTempCleanup();
     return qvx::Main(args);
 }

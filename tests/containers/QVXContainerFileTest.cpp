@@ -119,8 +119,9 @@ TEST(TQVXContainerFile, AddAndRemoveKeepTheOtherRecordsByteForByte) {
     EXPECT_EQ(fresh.Count(), 0);
 }
 
-TEST(TQVXContainerFile, ReadsEachRecordAtItsOffset) {
-    // Records need not follow the table in order: each is read where its offset points.
+TEST(TQVXContainerFile, RefusesRecordsOutOfTheirTableOrder) {
+    // The records follow one another in list order: a table that names them in another order
+    // would give this reader other items than a list reading the records in turn.
     const Bytes first = Header(2, "first");
     const Bytes second = Header(2, "second");
     const Bytes file = ByteBuilder()
@@ -130,10 +131,11 @@ TEST(TQVXContainerFile, ReadsEachRecordAtItsOffset) {
                            .I32(21)
                            .Append(second)
                            .Append(first);
-    const TQVXContainerFile parsed = TQVXContainerFile::Parse(file);
-    EXPECT_EQ(parsed.Info(0).Header.Description, u"first");
-    EXPECT_EQ(parsed.Info(1).Header.Description, u"second");
-    EXPECT_EQ(parsed.Save(), ContainerFile("QVXSLL30", {first, second}));
+    EXPECT_THROW(TQVXContainerFile::Parse(file), EQVXContainerError);
+    const TQVXContainerFile inOrder =
+        TQVXContainerFile::Parse(ContainerFile("QVXSLL30", {first, second}));
+    EXPECT_EQ(inOrder.Info(0).Header.Description, u"first");
+    EXPECT_EQ(inOrder.Info(1).Header.Description, u"second");
 }
 
 TEST(TQVXContainerFile, RefusesDamagedFilesAndKindsWithoutRecords) {

@@ -1,6 +1,7 @@
 // Wave lists, string lists and their base: list operations, change notifications, container
 // streams and files, single-item loading, damaged files, and the process-wide container.
 #include <containers/QVXCont.h>
+#include <containers/QVXContainerFile.h>
 #include <containers/QVXStringList.h>
 #include <containers/QVXWaveList.h>
 
@@ -706,6 +707,119 @@ TEST(LoadItemFromContainerFile, RefusesIndexesAndOffsetsOutsideTheFile) {
         EXPECT_THROW(LoadItemFromContainerFile(file.Name(), icStringList, &wrong, item, index),
                      EQVXContainerError);
     EXPECT_EQ(item.GetDescription(), u"untouched");
+}
+
+// Files whose offset table does not match where the records lie. Each reader (the whole list,
+// one item at a time, and the record-level file of the tools) either refuses the file or
+// finds the items the sequential layout holds: never another item, and never a record read
+// twice. An empty expected text means that reader refuses.
+TEST(ContainerOffsets, EveryReaderFindsTheSameItemsOrRefuses) {
+    const Bytes one = Header(2, "one");
+    const Bytes two = Header(2, "two");
+    const Bytes three = Header(2, "three");
+    const std::int64_t first = 13 + 3 * 4;
+    const std::int64_t at1 = first + std::int64_t(one.size());
+    const std::int64_t at2 = at1 + std::int64_t(two.size());
+    auto file = [](std::vector<std::int64_t> offsets, const std::vector<Bytes>& parts) {
+        ByteBuilder b;
+        b.Append(Signature("QVXSLL30")).I32(std::int64_t(offsets.size()));
+        for (std::int64_t o : offsets)
+            b.I32(o);
+        for (const Bytes& p : parts)
+            b.Append(p);
+        return b.Get();
+    };
+    const Bytes junk = {0};
+    // "two" whose description claims two bytes more, so it reads on into "three".
+    const Bytes longTwo = ByteBuilder().U8(2).U8(5).Text("two");
+    using Texts = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool wholeAccepted;
+        Texts single; // what loading item i alone gives
+    };
+    const Case cases[] = {
+        {"records in order",
+         file({first, at1, at2}, {one, two, three}),
+         true,
+         {"one", "two", "three"}},
+        {"bytes behind the last record",
+         file({first, at1, at2}, {one, two, three, junk}),
+         true,
+         {"one", "two", "three"}},
+        {"first two offsets swapped",
+         file({at1, first, at2}, {one, two, three}),
+         false,
+         {"", "", ""}},
+        {"every offset naming the first record",
+         file({first, first, first}, {one, two, three}),
+         false,
+         {"", "", ""}},
+        {"a gap before the first record",
+         file({first + 1, at1 + 1, at2 + 1}, {junk, one, two, three}),
+         false,
+         {"", "", ""}},
+        // The table is in order, so the last record still loads alone where it lies.
+        {"an offset inside the record before it",
+         file({first, first + 2, at2}, {one, two, three}),
+         false,
+         {"", "", "three"}},
+        // The table is in order, but the first record ends a byte before the second starts;
+        // the others lie where the table says and load alone.
+        {"a gap between records",
+         file({first, at1 + 1, at2 + 1}, {one, junk, two, three}),
+         false,
+         {"", "two", "three"}},
+        {"a record reaching into the next",
+         file({first, at1, at2}, {one, longTwo, three}),
+         false,
+         {"one", "", "three"}},
+    };
+    TempFile temp("offsets.sll");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp.Write(c.file);
+
+        TQVXStringList list(nullptr);
+        bool whole = true;
+        try {
+            list.LoadFromFile(temp.Name());
+        } catch (const EQVXContainerError&) {
+            whole = false;
+        }
+        EXPECT_EQ(whole, c.wholeAccepted);
+        if (whole) {
+            ASSERT_EQ(list.GetCount(), 3);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(ToUtf8(list.GetItems(i)->GetDescription()), c.single[std::size_t(i)]);
+        }
+
+        bool parsed = true;
+        try {
+            const TQVXContainerFile records = TQVXContainerFile::Parse(c.file);
+            ASSERT_EQ(records.Count(), 3);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(ToUtf8(records.Info(i).Header.Description), c.single[std::size_t(i)]);
+        } catch (const EQVXContainerError&) {
+            parsed = false;
+        }
+        EXPECT_EQ(parsed, c.wholeAccepted);
+
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            TQVXStringListItem item(nullptr);
+            item.SetDescription(u"untouched");
+            std::string found;
+            try {
+                LoadItemFromContainerFile(temp.Name(), icStringList, nullptr, item, i);
+                found = ToUtf8(item.GetDescription());
+            } catch (const EQVXContainerError&) {
+                EXPECT_EQ(item.GetDescription(), u"untouched");
+            }
+            EXPECT_EQ(found, c.single[std::size_t(i)]);
+        }
+    }
 }
 
 // --- The process-wide container --------------------------------------------------------------

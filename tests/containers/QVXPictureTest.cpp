@@ -169,6 +169,73 @@ TEST(ReadBMP, ReadsRunLengthPictures) {
         EXPECT_EQ(p4.GetIndex(x, 0), x % 2 ? 2u : 1u);
 }
 
+// Run-length pictures whose data cannot be what the header says: a column counter driven past
+// any row (17 MB of runs once overflowed it), and headers that ask for more pixels than their
+// data can code. Each is refused with its reason before the picture takes its memory.
+TEST(ReadBMP, RunLengthDataIsBoundedByTheRowAndTheHeaderByTheData) {
+    auto rle8 = [](std::int64_t width, std::int64_t height, const Bytes& data) {
+        ByteBuilder b;
+        b.Text("BM").I32(14 + 40 + 1024 + std::int64_t(data.size())).U16(0).U16(0);
+        b.I32(14 + 40 + 1024);
+        b.I32(40).I32(width).I32(height).U16(1).U16(8).I32(1).I32(0);
+        b.I32(0).I32(0).I32(0).I32(0);
+        b.Append(Bytes(1024, 0));
+        b.Append(data);
+        return b.Get();
+    };
+    auto repeated = [](const Bytes& unit, std::size_t times) {
+        Bytes out;
+        out.reserve(unit.size() * times);
+        for (std::size_t i = 0; i < times; ++i)
+            out.insert(out.end(), unit.begin(), unit.end());
+        return out;
+    };
+    // 8.5 million runs of 255 pixels on one row: 2^31 columns and more.
+    const Bytes endless = repeated({255, 1}, (std::size_t(1) << 31) / 255 + 2);
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* refusal; // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"a run ending past the row (its last pixels dropped)", rle8(4, 1, {6, 1, 0, 1}), nullptr},
+        {"a second run starting past the row", rle8(4, 1, {6, 1, 1, 2, 0, 1}),
+         "past the end of a row"},
+        {"an absolute run starting past the row", rle8(4, 1, {4, 1, 0, 3, 1, 2, 3, 0}),
+         "past the end of a row"},
+        {"a move past the row", rle8(4, 2, {0, 2, 5, 0, 1, 1}), "move passes the end of a row"},
+        {"17 MB of runs on one row", rle8(16, 1, endless), "past the end of a row"},
+        {"a 16384 x 16384 header with no data", rle8(16384, 16384, {}), "cannot fill"},
+        {"a 16384 x 16384 header with an end mark", rle8(16384, 16384, {0, 1}), "cannot fill"},
+        // Past 64 KiB of pixels a picture must be codable by its data: 300 pixels take two
+        // runs a row, so 300 rows need 600 two-byte units.
+        {"300 rows of 300 with 600 units", rle8(300, 300, repeated({0, 0}, 600)), nullptr},
+        {"300 rows of 300 with 599 units", rle8(300, 300, repeated({0, 0}, 599)), "cannot fill"},
+        {"70 000 rows of 1 with 70 000 units", rle8(1, 70000, repeated({1, 1, 0, 0}, 35000)),
+         nullptr},
+        {"70 000 rows of 1 with 69 999 units", rle8(1, 70000, repeated({0, 0}, 69999)),
+         "cannot fill"},
+        // Up to 64 KiB any data will do: what is missing stays blank.
+        {"a small picture whose data ends early", rle8(200, 200, {0, 0}), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TByteReader reader(c.file);
+        if (!c.refusal) {
+            EXPECT_FALSE(ReadBMP(reader).Empty());
+            continue;
+        }
+        try {
+            ReadBMP(reader);
+            ADD_FAILURE() << "accepted";
+        } catch (const EQVXInvalidBitmap& e) {
+            EXPECT_NE(ToUtf8(e.Message()).find(c.refusal), std::string::npos)
+                << ToUtf8(e.Message());
+        }
+        EXPECT_EQ(reader.Position(), 0u);
+    }
+}
+
 TEST(ReadBMP, RefusesWhatIsNoBmpFileImage) {
     const Bytes good = BmpFile(2, 2, 24, {}, {Bytes(6, 1), Bytes(6, 2)});
     auto patched = [&](std::size_t at, std::int64_t value, int size = 4) {
@@ -216,6 +283,119 @@ TEST(ReadBMP, RefusesWhatIsNoBmpFileImage) {
             EXPECT_EQ(e.Message().rfind(u"Bitmap image is not valid", 0), 0u);
         }
         EXPECT_EQ(reader.Position(), 0u);
+    }
+}
+
+// An info-header BMP with the given fields, a full colour table below 16 bits and pixelBytes
+// zero bytes of pixels.
+Bytes HeaderOnly(std::int64_t width, std::int64_t height, int bits, std::size_t pixelBytes,
+                 unsigned compression = 0) {
+    const std::int64_t table = bits >= 1 && bits <= 8 ? 4 << bits : 0;
+    ByteBuilder b;
+    b.Text("BM").I32(14 + 40 + table + std::int64_t(pixelBytes)).U16(0).U16(0).I32(14 + 40 + table);
+    b.I32(40).I32(width).I32(height).U16(1).U16(unsigned(bits)).I32(compression).I32(0);
+    b.I32(0).I32(0).I32(0).I32(0);
+    b.Append(Bytes(std::size_t(table), 0));
+    b.Append(Bytes(pixelBytes, 0));
+    return b.Get();
+}
+
+// Headers at the limits of the size check: every product it forms would pass 64 bits for some
+// of them, so each must be refused or accepted for its own reason, never by a wrapped number.
+TEST(ReadBMP, HeadersAtTheLimitsAreRefusedOrAcceptedForTheirOwnReason) {
+    constexpr std::int64_t kMaxInt = 0x7FFFFFFF;
+    constexpr std::int64_t kMinInt = -kMaxInt - 1;
+    struct Case {
+        const char* what;
+        std::int64_t width;
+        std::int64_t height;
+        int bits;
+        std::size_t pixelBytes;
+        const char* refusal; // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"1 x 1 at 1 bit", 1, 1, 1, 4, nullptr},
+        {"1 x 1 at 4 bits", 1, 1, 4, 4, nullptr},
+        {"1 x 1 at 8 bits", 1, 1, 8, 4, nullptr},
+        {"1 x 1 at 16 bits", 1, 1, 16, 4, nullptr},
+        {"1 x 1 at 24 bits", 1, 1, 24, 4, nullptr},
+        {"1 x 1 at 32 bits", 1, 1, 32, 4, nullptr},
+        {"1 x 1 top-down", 1, -1, 24, 4, nullptr},
+        {"2 x 2 at 24 bits", 2, 2, 24, 16, nullptr},
+        {"0 bits", 1, 1, 0, 4, "0 bits per pixel"},
+        {"33 bits", 1, 1, 33, 8, "33 bits per pixel"},
+        {"width 0", 0, 1, 24, 4, "size 0 x 1"},
+        {"height 0", 1, 0, 24, 4, "size 1 x 0"},
+        {"width -2^31", kMinInt, 1, 24, 4, "size"},
+        {"height -2^31", 1, kMinInt, 24, 4, "size"},
+        {"width and height 2^31 - 1 at 32 bits", kMaxInt, kMaxInt, 32, 4, "too large"},
+        {"width 2^31 - 1, top-down height 2^31 - 1", kMaxInt, -kMaxInt, 32, 4, "too large"},
+        {"the fuzzer's 2029977608 x 1616904193 at 24 bits", 2029977608, 1616904193, 24, 4,
+         "too large"},
+        {"height 2^31 - 1 of 1 pixel", 1, kMaxInt, 1, 4, "too large"},
+        // 2^31 - 1 pixels of 1 bit are 2^28 bytes a row: exactly the limit for one row.
+        {"one row of 2^31 - 1 bits: at the limit", kMaxInt, 1, 1, 4, "cut off"},
+        {"two rows of 2^31 - 1 bits: past it", kMaxInt, 2, 1, 4, "too large"},
+        // 16384 rows of 16384 bytes are 2^28 bytes: accepted by the size check, so refused
+        // only because the header comes without its pixels.
+        {"16384 x 16384 at 8 bits: at the limit", 16384, 16384, 8, 4, "cut off"},
+        {"one row more", 16384, 16385, 8, 4, "too large"},
+        {"one stride step wider", 16388, 16384, 8, 4, "too large"},
+        {"one stride step narrower", 16380, 16384, 8, 4, "cut off"},
+        {"16-bit rows widened to 24 bits pass the limit", 8192, 16384, 16, 4, "too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = HeaderOnly(c.width, c.height, c.bits, c.pixelBytes);
+        TByteReader reader(file);
+        if (!c.refusal) {
+            const TQVXPicture picture = ReadBMP(reader);
+            EXPECT_EQ(picture.Width(), c.width);
+            EXPECT_EQ(picture.Height(), c.height < 0 ? -c.height : c.height);
+            continue;
+        }
+        try {
+            ReadBMP(reader);
+            ADD_FAILURE() << "accepted";
+        } catch (const EQVXInvalidBitmap& e) {
+            EXPECT_NE(ToUtf8(e.Message()).find(c.refusal), std::string::npos)
+                << ToUtf8(e.Message());
+        }
+        EXPECT_EQ(reader.Position(), 0u);
+    }
+}
+
+// A picture made in memory checks its size the same way.
+TEST(TQVXPicture, SizesAtTheLimitsAreRefusedWithoutOverflow) {
+    EXPECT_THROW(TQVXPicture(0x7FFFFFFF, 0x7FFFFFFF, 32), EQVXInvalidBitmap);
+    EXPECT_THROW(TQVXPicture(0x7FFFFFFF, 2, 1), EQVXInvalidBitmap);
+    EXPECT_THROW(TQVXPicture(16384, 16385, 8), EQVXInvalidBitmap);
+    EXPECT_THROW(TQVXPicture(-1, 1, 8), EQVXInvalidBitmap);
+    EXPECT_TRUE(TQVXPicture(0, 0x7FFFFFFF, 32).Empty());
+    EXPECT_EQ(TQVXPicture(3, 1, 24).Stride(), 12);
+}
+
+// What fuzzing found: a 24-bit header of 2029977608 x 1616904193 pixels whose size check
+// overflowed (and, wrapped, passed the limit). Also kept as a regression input of the BMP fuzz
+// target.
+TEST(ReadBMP, FuzzFindingOfAnOverflowingSizeCheckIsRefused) {
+    const Bytes finding = {
+        0x42, 0x4d, 0x96, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36, 0x00, 0x00, 0x00,
+        0x28, 0x00, 0x00, 0x00, 0x08, 0x00, 0xff, 0x78, 0x01, 0x00, 0x60, 0x60, 0x00, 0x00,
+        0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x0a, 0xaa, 0x5a, 0x00, 0xc8, 0x28, 0x00, 0xc8, 0x28, 0x00,
+        0xc8, 0x28, 0x00, 0xc8, 0x28, 0x0a, 0xaa, 0x5a, 0x0a, 0xaa, 0x01, 0x00, 0x00, 0x18,
+        0x0a, 0xaa, 0x5a, 0x00, 0xc8, 0x28, 0x00, 0xc8, 0x28, 0x00, 0xc8, 0x28, 0x00, 0xc8,
+        0x28, 0xc8, 0x28, 0x00, 0xc8, 0x28, 0x0a, 0xaa, 0x5a, 0x0a, 0xaa, 0x5a, 0x0a, 0xaa,
+        0x5a, 0x0a, 0xaa, 0x5a, 0x00, 0xc8, 0x28, 0x00, 0xc8, 0x28, 0x00, 0xc8, 0x28, 0x00,
+        0xc8, 0x28, 0x0a, 0xaa, 0x5a, 0x0a, 0xaa, 0x5a, 0x0a, 0xaa, 0x5a, 0x0a, 0xaa, 0x5a};
+    try {
+        ReadBMP(finding);
+        ADD_FAILURE() << "accepted";
+    } catch (const EQVXInvalidBitmap& e) {
+        EXPECT_NE(ToUtf8(e.Message()).find("2029977608 x 1616904193 pixels is too large"),
+                  std::string::npos)
+            << ToUtf8(e.Message());
     }
 }
 
@@ -540,6 +720,34 @@ TEST(ImageItemFile, OneEntryWithItsRecordAtOffset17) {
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), u"Cannot open file %s: TQVXImageListItem");
     }
+}
+
+// An item reads the entry an image list reading the same file takes first, through the
+// checked table: not the bytes at 17, which in a file of several entries are the table.
+TEST(ImageItemFile, TheFirstEntryOfAListFileOrARefusal) {
+    const TQVXImageListItemRecord one = StripRecord(2, true, false);
+    const TQVXImageListItemRecord three = StripRecord(3, false, false);
+    const Bytes a = Written([&](TStream& s) { WriteImageListItemRecord(s, one); });
+    const Bytes b = Written([&](TStream& s) { WriteImageListItemRecord(s, three); });
+    EXPECT_EQ(ReadImageItemFile(ContainerFile("QVXIML30", {a, b})).Count, 2);
+    EXPECT_EQ(ReadImageItemFile(ContainerFile("QVXIML30", {b, a})).Count, 3);
+
+    const auto offsetsAt = [](Bytes file, std::int64_t first, std::int64_t second) {
+        const Bytes v = ByteBuilder().I32(first).I32(second);
+        std::copy(v.begin(), v.end(), file.begin() + 13);
+        return file;
+    };
+    const Bytes good = ContainerFile("QVXIML30", {a, b});
+    const std::int64_t at1 = 21 + std::int64_t(a.size());
+    const Bytes refused[] = {
+        ContainerFile("QVXIML30", {}),                      // no entry
+        offsetsAt(good, at1, 21),                           // entries out of order
+        offsetsAt(good, 21, 21),                            // both naming the first
+        offsetsAt(good, 21, at1 - 1),                       // the first cut short
+        ByteBuilder().Append(Signature("QVXIML30")).I32(1), // no table
+    };
+    for (const Bytes& file : refused)
+        EXPECT_THROW(ReadImageItemFile(file), EQVXContainerError) << ::testing::PrintToString(file);
 }
 
 TEST(ImageStripFromBitmap, CutsIntoCellsAndRefusesWhatCannotBeCut) {

@@ -351,6 +351,64 @@ TEST_F(QVXWaveSound, PlaysItsBytesInTheModeAsked) {
         EXPECT_EQ(play.Data, bytes);
 }
 
+// Waves that load (the header check reads only the first 36 bytes) but whose chunk sizes
+// claim more than the data holds: the system reads as far as the sizes say, so such data is
+// never handed to it.
+TEST_F(QVXWaveSound, ChunkSizesPastTheDataAreNeverHandedToTheSystem) {
+    const Bytes good = PcmWave(1, 8000, 8, 8); // RIFF size 44 at 4, fmt size at 16, data at 40
+    auto patched = [&](std::size_t at, std::int64_t value) {
+        Bytes b = good;
+        const Bytes v = ByteBuilder().I32(value);
+        std::copy(v.begin(), v.end(), b.begin() + std::ptrdiff_t(at));
+        return b;
+    };
+    Bytes oddData = PcmWave(1, 8000, 8, 7);
+    oddData.push_back(0); // the pad byte of an odd-sized chunk, outside the RIFF size
+    const Bytes noData = [&] {
+        Bytes b(good.begin(), good.begin() + 36);
+        const Bytes v = ByteBuilder().I32(28);
+        std::copy(v.begin(), v.end(), b.begin() + 4);
+        return b;
+    }();
+    Bytes trailing = good;
+    trailing.insert(trailing.end(), {1, 2, 3});
+    struct Case {
+        const char* what;
+        Bytes data;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"as written", good, true},
+        {"an odd data chunk", oddData, true},
+        {"bytes behind the RIFF chunk", trailing, true},
+        {"RIFF size one past the data", patched(4, 45), false},
+        {"RIFF size near 2^32", patched(4, 0xFFFFFFF8), false},
+        {"data chunk one past the RIFF chunk", patched(40, 9), false},
+        {"data chunk size near 2^32", patched(40, 0xFFFFFFFF), false},
+        {"format chunk past the data", patched(16, 1000), false},
+        {"format chunk shorter than its fields", patched(16, 8), false},
+        {"no data chunk", noData, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device.Plays.clear();
+        TQVXWave wave;
+        TMemoryStream in;
+        Put(in, c.data);
+        wave.LoadFromStream(in);
+        ASSERT_FALSE(wave.GetEmpty());
+        EXPECT_EQ(WaveChunksFit(c.data), c.plays);
+        EXPECT_EQ(wave.PlaySoundExt(sdSync), c.plays);
+        if (c.plays) {
+            EXPECT_TRUE(wave.Play());
+            EXPECT_EQ(device.Plays.size(), 2u);
+        } else {
+            EXPECT_THROW(wave.Play(), EQVXInvalidWave);
+            EXPECT_TRUE(device.Plays.empty());
+        }
+    }
+}
+
 TEST_F(QVXWaveSound, ARefusalIsFalseForPlaySoundExtAndAnErrorForPlay) {
     device.Accept = false;
     TQVXWave wave;

@@ -99,8 +99,10 @@ run(rc out err extract waves.wvl 3 none.out)
 check("extract of item 3 of 3 gave ${rc}" rc EQUAL 1)
 check("extract of a missing item said: ${err}" err MATCHES "waves.wvl: there is no item 3")
 check("a failed extract wrote OUT" NOT EXISTS ${WORK}/none.out)
+# A negative index is an index that no file has, not an unknown option.
 run(rc out err extract waves.wvl -1 none.out)
-check("extract of item -1 gave ${rc}" rc EQUAL 2)
+check("extract of item -1 gave ${rc}" rc EQUAL 1)
+check("extract of item -1 said: ${err}" err MATCHES "waves.wvl: there is no item -1")
 
 # --- add and remove --------------------------------------------------------------------------
 run(rc out err add new.wvl wave in.wav --id 5 --description "new wave" --compress)

@@ -315,6 +315,103 @@ TEST(BmpFormat, DataThatIsNoPictureIsRefused) {
         EXPECT_THROW(ReadBmp(c.data, true), EInvalidGraphic) << c.what;
 }
 
+// Headers at the limits of the size check. A size past the limit is no picture; a size at it
+// passes the check, so the header without its pixels then ends early instead.
+TEST(BmpFormat, HeadersAtTheLimitsAreRefusedOrAcceptedForTheirOwnReason) {
+    constexpr std::int32_t kMax = INT32_MAX;
+    constexpr std::int32_t kMin = INT32_MIN;
+    enum TOutcome { Accepted, NotValid, EndsEarly };
+    struct TCase {
+        const char* what;
+        std::int32_t width;
+        std::int32_t height;
+        std::uint16_t bitCount;
+        TOutcome outcome;
+    };
+    const TCase cases[] = {
+        {"1 x 1 at 1 bit", 1, 1, 1, Accepted},
+        {"1 x 1 at 4 bits", 1, 1, 4, Accepted},
+        {"1 x 1 at 8 bits", 1, 1, 8, Accepted},
+        {"1 x 1 at 16 bits", 1, 1, 16, Accepted},
+        {"1 x 1 at 24 bits", 1, 1, 24, Accepted},
+        {"1 x 1 at 32 bits", 1, 1, 32, Accepted},
+        {"1 x 1 top-down", 1, -1, 24, Accepted},
+        {"0 bits", 1, 1, 0, NotValid},
+        {"33 bits", 1, 1, 33, NotValid},
+        {"width 0", 0, 1, 24, NotValid},
+        {"height 0", 1, 0, 24, NotValid},
+        {"width -2^31", kMin, 1, 24, NotValid},
+        {"height -2^31", 1, kMin, 24, NotValid},
+        {"2^31 - 1 square at 32 bits", kMax, kMax, 32, NotValid},
+        {"2^31 - 1 square top-down", kMax, -kMax, 32, NotValid},
+        {"2029977608 x 1616904193 at 24 bits", 2029977608, 1616904193, 24, NotValid},
+        {"one row of 2^31 - 1 bits", kMax, 1, 1, NotValid},
+        {"2^31 - 1 rows of one pixel", 1, kMax, 1, NotValid},
+        {"8192 x 16384 at 8 bits: at the limit", 8192, 16384, 8, EndsEarly},
+        {"one row more", 8192, 16385, 8, NotValid},
+        {"one stride step wider", 8196, 16384, 8, NotValid},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t table = c.bitCount >= 1 && c.bitCount <= 8 ? 4u << c.bitCount : 0;
+        Bytes file = Header({c.width, c.height, c.bitCount, 0, 0}, table);
+        file.resize(file.size() + table + 4, 0);
+        switch (c.outcome) {
+        case Accepted: {
+            const TBmpImage image = ReadBmp(file, true);
+            EXPECT_EQ(image.Width, c.width);
+            EXPECT_EQ(image.Height, c.height < 0 ? -c.height : c.height);
+            break;
+        }
+        case NotValid:
+            EXPECT_THROW(ReadBmp(file, true), EInvalidGraphic);
+            break;
+        case EndsEarly:
+            EXPECT_THROW(ReadBmp(file, true), EReadError);
+            break;
+        }
+    }
+}
+
+// A run-length header is held to what its data can code: each row takes at least one
+// two-byte unit per 255 pixels. A 54-byte header must not claim 128 MiB; up to 64 KiB of
+// pixels are made whatever the data.
+TEST(BmpFormat, RunLengthHeadersAskingMoreThanTheirDataCodesAreRefused) {
+    struct TCase {
+        const char* what;
+        std::int32_t width;
+        std::int32_t height;
+        Bytes data;
+        bool accepted;
+    };
+    const TCase cases[] = {
+        {"8192 x 16384 without data", 8192, 16384, {}, false},
+        {"8192 x 16384 with an end mark", 8192, 16384, {0, 1}, false},
+        // 300 x 300 is 90 000 bytes of pixels, past the 64 KiB any data may have; its 300
+        // rows of 300 pixels need 600 units.
+        {"300 rows of 300 in 600 units", 300, 300, Bytes(1200, 0), true},
+        {"300 rows of 300 in 599 units", 300, 300, Bytes(1198, 0), false},
+        {"70 000 rows of 1 in 70 000 units", 1, 70000, Bytes(140000, 0), true},
+        {"70 000 rows of 1 in 69 999 units", 1, 70000, Bytes(139998, 0), false},
+        {"a small picture whose data ends early", 200, 200, Bytes(2, 0), true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TInfo info;
+        info.width = c.width;
+        info.height = c.height;
+        info.bitCount = 8;
+        info.compression = 1;
+        Bytes file = Header(info, 1024);
+        file.resize(file.size() + 1024, 0);
+        file.insert(file.end(), c.data.begin(), c.data.end());
+        if (c.accepted)
+            EXPECT_EQ(ReadBmp(file, true).Height, c.height);
+        else
+            EXPECT_THROW(ReadBmp(file, true), EInvalidGraphic);
+    }
+}
+
 TEST(BmpFormat, DataThatEndsEarlyRaisesReadError) {
     const Bytes file = WriteBmp(Pattern(24));
     for (std::size_t cut : {std::size_t{0}, std::size_t{10}, std::size_t{30}, std::size_t{60}}) {

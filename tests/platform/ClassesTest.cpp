@@ -90,6 +90,41 @@ TEST(Component, WatcherThatGoesFirstIsForgotten) {
     EXPECT_EQ(log, (std::vector<String>{u"free watched"}));
 }
 
+// The links are kept in a structure with constant-time removal: the order of the news, and
+// removing a link or a child from the middle, must stay as with a plain list.
+TEST(Component, WatchersHearLastAddedFirstAndARemovedOneHearsNothing) {
+    std::vector<String> log;
+    Probe first(nullptr, &log, u"first");
+    Probe second(nullptr, &log, u"second");
+    Probe third(nullptr, &log, u"third");
+    auto* watched = new Probe(nullptr, &log, u"watched");
+    watched->FreeNotification(&first);
+    watched->FreeNotification(&second);
+    watched->FreeNotification(&third);
+    watched->FreeNotification(&first); // already linked: keeps its place
+    watched->RemoveFreeNotification(&second);
+    delete watched;
+    EXPECT_EQ(log,
+              (std::vector<String>{u"free watched", u"third told watched", u"first told watched"}));
+}
+
+TEST(Component, ChildrenFreedFromTheMiddleLeaveTheOthersInOrder) {
+    std::vector<String> log;
+    auto* owner = new Probe(nullptr, &log, u"owner");
+    Probe* children[5];
+    for (int i = 0; i < 5; ++i)
+        children[i] = new Probe(owner, &log, String(1, char16_t(u'a' + i)));
+    delete children[1];
+    delete children[3];
+    ASSERT_EQ(owner->ComponentCount(), 3);
+    EXPECT_EQ(owner->GetComponent(0), children[0]);
+    EXPECT_EQ(owner->GetComponent(1), children[2]);
+    EXPECT_EQ(owner->GetComponent(2), children[4]);
+    log.clear();
+    delete owner;
+    EXPECT_EQ(log, (std::vector<String>{u"free owner", u"free e", u"free c", u"free a"}));
+}
+
 TEST(Component, NamesAreUniqueWithinAnOwner) {
     TComponent owner(nullptr);
     auto* a = new TComponent(&owner);

@@ -1,6 +1,7 @@
 // The wave parser on arbitrary bytes. The first byte picks the form read: 0 the plain bytes,
 // 1 the length-prefixed form, 2 the compressed form. A refused wave keeps its old data; an
-// accepted one survives its length-prefixed and compressed forms.
+// accepted one survives its length-prefixed and compressed forms. The chunk walk that guards
+// playing runs on every input.
 #include <containers/QVXWave.h>
 
 #include <cstdint>
@@ -28,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         GetWaveData(std::span<const std::uint8_t>(data + 1, size - 1), info);
     } catch (const EQVXErrorCheckingWave&) {
     }
+    // The chunk walk before playing: any sizes, no read past the data.
+    (void)WaveChunksFit(std::span<const std::uint8_t>(data + 1, size - 1));
 
     TMemoryStream input;
     input.WriteBuffer(data + 1, std::int64_t(size - 1));
