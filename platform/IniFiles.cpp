@@ -288,16 +288,19 @@ String DecodeText(const std::string& bytes, TTextEncoding encoding) {
 
 void CheckIniText(const String& section, const String& ident, const String& value) {
     if (HasLineBreakOrNul(section))
-        throw EIniFileException(u"The section name \"" + section +
-                                u"\" holds a line break, which an INI file cannot store");
+        throw EIniFileException(
+            u"The section name \"" + section +
+            u"\" holds a line break or a NUL character, which an INI file cannot store");
     if (HasLineBreakOrNul(ident) || ident.find(u'=') != String::npos ||
         (!ident.empty() && (ident.front() == u'[' || ident.front() == u';')))
-        throw EIniFileException(u"The key name \"" + ident +
-                                u"\" cannot be stored in an INI file (it holds \"=\" or a line "
-                                u"break, or starts with \"[\" or \";\")");
+        throw EIniFileException(
+            u"The key name \"" + ident +
+            u"\" cannot be stored in an INI file (it holds \"=\", a line break or a "
+            u"NUL character, or starts with \"[\" or \";\")");
     if (HasLineBreakOrNul(value))
-        throw EIniFileException(u"The value of \"" + ident +
-                                u"\" holds a line break, which an INI file cannot store");
+        throw EIniFileException(
+            u"The value of \"" + ident +
+            u"\" holds a line break or a NUL character, which an INI file cannot store");
 }
 
 // --- TCustomIniFile --------------------------------------------------------------------------
