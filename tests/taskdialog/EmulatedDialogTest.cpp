@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "QuitWatchdog.h"
+#include "DialogTestSupport.h"
 
 #include <chrono>
 #include <condition_variable>

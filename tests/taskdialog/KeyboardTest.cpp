@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "QuitWatchdog.h"
+#include "DialogTestSupport.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -19,20 +19,6 @@
 using namespace qvx;
 
 namespace {
-
-enum class TProviderKind { Platform, Emulated };
-
-// The record's bits (the platform's values).
-constexpr DWORD kOk = 1;
-constexpr DWORD kYes = 2;
-constexpr DWORD kNo = 4;
-constexpr DWORD kCancel = 8;
-constexpr DWORD kRetry = 16;
-constexpr DWORD kClose = 32;
-constexpr DWORD kHyperlinks = 0x0001;
-constexpr DWORD kCommandLinks = 0x0010;
-constexpr DWORD kExpandedByDefault = 0x0080;
-constexpr DWORD kNoDefaultRadio = 0x4000;
 
 // One step of a key sequence.
 enum class TStepKind {

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "QuitWatchdog.h"
+#include "DialogTestSupport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,18 +24,6 @@
 using namespace qvx;
 
 namespace {
-
-enum class TProviderKind { Platform, Emulated };
-
-// The record's bits (the platform's values).
-constexpr DWORD kOk = 1;
-constexpr DWORD kCancel = 8;
-constexpr DWORD kRetry = 16;
-constexpr DWORD kClose = 32;
-constexpr DWORD kHyperlinks = 0x0001;
-constexpr DWORD kCommandLinks = 0x0010;
-constexpr DWORD kExpandedByDefault = 0x0080;
-constexpr DWORD kNoDefaultRadio = 0x4000;
 
 struct Result {
     HRESULT result = E_FAIL;

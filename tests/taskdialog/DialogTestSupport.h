@@ -1,5 +1,8 @@
-// QuitWatchdog: ends the modal loop of a test that failed to close its dialog, so that no
-// test waits without a bound. A quit message ends the modal loop of either provider.
+// What the suites that run dialogs on both providers share:
+//   TProviderKind   which provider a table row runs on
+//   k...            the record's bits, the platform's values
+//   QuitWatchdog    ends the modal loop of a test that failed to close its dialog, so that no
+//                   test waits without a bound (a quit message ends either provider's loop)
 #pragma once
 
 #include <windows.h>
@@ -10,6 +13,19 @@
 #include <thread>
 
 namespace qvx {
+
+enum class TProviderKind { Platform, Emulated };
+
+constexpr DWORD kOk = 1;
+constexpr DWORD kYes = 2;
+constexpr DWORD kNo = 4;
+constexpr DWORD kCancel = 8;
+constexpr DWORD kRetry = 16;
+constexpr DWORD kClose = 32;
+constexpr DWORD kHyperlinks = 0x0001;
+constexpr DWORD kCommandLinks = 0x0010;
+constexpr DWORD kExpandedByDefault = 0x0080;
+constexpr DWORD kNoDefaultRadio = 0x4000;
 
 class QuitWatchdog {
 public:
