@@ -172,6 +172,18 @@ TEST(ReadBMP, ReadsRunLengthPictures) {
 // Run-length pictures whose data cannot be what the header says: a column counter driven past
 // any row (17 MB of runs once overflowed it), and headers that ask for more pixels than their
 // data can code. Each is refused with its reason before the picture takes its memory.
+
+// The reader refuses the picture with a message holding the refusal and reads nothing.
+static void ExpectRefused(TByteReader& reader, const char* refusal) {
+    try {
+        ReadBMP(reader);
+        ADD_FAILURE() << "accepted";
+    } catch (const EQVXInvalidBitmap& e) {
+        EXPECT_NE(ToUtf8(e.Message()).find(refusal), std::string::npos) << ToUtf8(e.Message());
+    }
+    EXPECT_EQ(reader.Position(), 0u);
+}
+
 TEST(ReadBMP, RunLengthDataIsBoundedByTheRowAndTheHeaderByTheData) {
     auto rle8 = [](std::int64_t width, std::int64_t height, const Bytes& data) {
         ByteBuilder b;
@@ -225,14 +237,7 @@ TEST(ReadBMP, RunLengthDataIsBoundedByTheRowAndTheHeaderByTheData) {
             EXPECT_FALSE(ReadBMP(reader).Empty());
             continue;
         }
-        try {
-            ReadBMP(reader);
-            ADD_FAILURE() << "accepted";
-        } catch (const EQVXInvalidBitmap& e) {
-            EXPECT_NE(ToUtf8(e.Message()).find(c.refusal), std::string::npos)
-                << ToUtf8(e.Message());
-        }
-        EXPECT_EQ(reader.Position(), 0u);
+        ExpectRefused(reader, c.refusal);
     }
 }
 
@@ -354,14 +359,7 @@ TEST(ReadBMP, HeadersAtTheLimitsAreRefusedOrAcceptedForTheirOwnReason) {
             EXPECT_EQ(picture.Height(), c.height < 0 ? -c.height : c.height);
             continue;
         }
-        try {
-            ReadBMP(reader);
-            ADD_FAILURE() << "accepted";
-        } catch (const EQVXInvalidBitmap& e) {
-            EXPECT_NE(ToUtf8(e.Message()).find(c.refusal), std::string::npos)
-                << ToUtf8(e.Message());
-        }
-        EXPECT_EQ(reader.Position(), 0u);
+        ExpectRefused(reader, c.refusal);
     }
 }
 
