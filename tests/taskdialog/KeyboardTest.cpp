@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cwctype>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@ enum class TStepKind {
     ShiftKey,   // the same with Shift held
     SendToSelf, // WM_KEYDOWN sent to the dialog window itself
     PostToSelf, // WM_KEYDOWN and WM_CHAR posted to the dialog window itself
+    AltKey,     // a letter with Alt held, posted to the focused window as the system sends it
     Focus,      // records the name of the focused window
 };
 
@@ -45,6 +47,9 @@ Step SendToSelf(WORD key) {
 }
 Step PostToSelf(WORD key) {
     return {TStepKind::PostToSelf, key};
+}
+Step AltKey(wchar_t letter) {
+    return {TStepKind::AltKey, static_cast<WORD>(letter)};
 }
 const Step kFocus{TStepKind::Focus};
 
@@ -190,6 +195,15 @@ private:
             if (ch)
                 PostMessageW(m_dialog, WM_CHAR, ch, 1);
             break;
+        case TStepKind::AltKey: {
+            // Bit 29: the context code, Alt held.
+            const LPARAM down = 0x20000001;
+            const WORD upper = static_cast<WORD>(towupper(step.key));
+            PostMessageW(target, WM_SYSKEYDOWN, upper, down);
+            PostMessageW(target, WM_SYSCHAR, step.key, down);
+            PostMessageW(target, WM_SYSKEYUP, upper, down | 0xC0000000);
+            break;
+        }
         }
     }
 
@@ -233,6 +247,7 @@ TASKDIALOGCONFIG Base() {
 }
 
 const TASKDIALOG_BUTTON kCustom[] = {{200, L"First"}, {201, L"Second"}};
+const TASKDIALOG_BUTTON kAccelerated[] = {{200, L"&First"}, {201, L"&Second"}};
 const TASKDIALOG_BUTTON kLinks[] = {{200, L"Alpha\nnote a"}, {201, L"Beta"}, {202, L"Gamma"}};
 const TASKDIALOG_BUTTON kRadios[] = {{300, L"One"}, {301, L"Two"}, {302, L"Three"}};
 
@@ -398,6 +413,18 @@ const KeyCase kCases[] = {
      IDCANCEL,
      301,
      {"Two", "OK", "Two", "Cancel", "clicked 2"}},
+    {"AltLetterPressesItsButton",
+     [] {
+         auto c = Base();
+         c.dwCommonButtons = kCancel;
+         c.cButtons = 2;
+         c.pButtons = kAccelerated;
+         return c;
+     },
+     {kFocus, AltKey(L's')},
+     201,
+     0,
+     {"First", "clicked 201"}},
     {"CommandLinksUpDownAndEnter",
      [] {
          auto c = Base();
