@@ -1,9 +1,11 @@
 #include <taskdialog/QVXCustomTaskDialog.h>
 
 #include <core/QVXStrings.h>
+#include <html/QVXHTMLGdiMeasurer.h>
 #include <platform/Barrier.h>
 #include <platform/Canvas.h>
 #include <platform/FileNames.h>
+#include <platform/Messages.h>
 #include <platform/WinError.h>
 #include <platform/WindowClass.h>
 #include <taskdialog/QVXCollapseButton.h>
@@ -207,6 +209,7 @@ const TMessageMap& TQVXCustomTaskDialog::ClassMessageMap() {
             QVX_MESSAGE(WM_SETFOCUS, T, WMSetFocus),
             QVX_MESSAGE(WM_KILLFOCUS, T, WMKillFocus),
             QVX_MESSAGE(WM_GETDLGCODE, T, WMGetDlgCode),
+            QVX_MESSAGE(WM_DPICHANGED, T, WMDpiChanged),
         });
     return map;
 }
@@ -406,43 +409,11 @@ void TQVXCustomTaskDialog::BuildDialog() {
     if (HasFlag(kFlagCanBeMinimized))
         icons = icons + biMinimize;
     SetBorderIcons(icons);
-    SetPosition(HasFlag(kFlagRelativeToWindow) && m_config.hwndParent ? poOwnerFormCenter
-                                                                      : poScreenCenter);
     SetCaption(Present(m_config.pszWindowTitle) ? Text(m_config.pszWindowTitle) : ExecutableName());
-    if (m_config.cxWidth != 0)
-        SetWidth(static_cast<int>(m_config.cxWidth));
 
-    const int oldWidth = GetClientWidth();
-    int edge = oldWidth;
-    BuildCommonButtons(edge);
+    BuildCommonButtons();
     if (!UsesCommandLinks() && HasButtons())
-        BuildPushButtons(edge);
-
-    TTaskDialogButtonInput buttons;
-    buttons.ClientWidth = oldWidth;
-    buttons.Scale = TTaskDialogScale{GetCurrentPPI()};
-    for (TButton* button : m_commonButtons)
-        buttons.CommonWidths.push_back(button->GetWidth());
-    std::vector<TWinControl*> pushButtons;
-    if (!UsesCommandLinks())
-        pushButtons = m_buttons;
-    for (TWinControl* button : pushButtons)
-        buttons.PushWidths.push_back(button->GetWidth());
-    buttons.HasExpandoAndVerification =
-        Present(m_config.pszExpandedInformation) && Present(m_config.pszVerificationText);
-    buttons.ExpandoAndVerificationRight =
-        std::max(m_collapse->GetLeft() + m_collapse->GetWidth(),
-                 m_verification->GetLeft() + m_verification->GetWidth());
-    const TTaskDialogButtonPlacement placement = PlaceTaskDialogButtons(buttons);
-    if (placement.ClientWidth != oldWidth)
-        SetClientWidth(placement.ClientWidth);
-    // Positions on the strip; the buttons themselves are the window's children (PlaceStrip).
-    m_commonLefts.assign(placement.CommonLefts.begin(),
-                         placement.CommonLefts.begin() +
-                             static_cast<std::ptrdiff_t>(m_commonButtons.size()));
-    m_pushLefts.assign(placement.PushLefts.begin(),
-                       placement.PushLefts.begin() +
-                           static_cast<std::ptrdiff_t>(pushButtons.size()));
+        BuildPushButtons();
 
     BuildMainIcon();
     if (HasButtons() && UsesCommandLinks())
@@ -457,53 +428,25 @@ void TQVXCustomTaskDialog::BuildDialog() {
                                     ? Text(m_config.pszExpandedControlText)
                                     : String(u"Hide details"));
     m_collapse->SetChecked(HasFlag(kFlagExpandedByDefault));
-    m_collapse->SetLeft(Scaled(10));
 
     m_verification->SetVisible(Present(m_config.pszVerificationText));
     m_verification->SetChecked(HasFlag(kFlagVerificationChecked));
-    m_verification->SetLeft(Scaled(12));
+    m_verification->SetWordWrap(true);
     m_verification->SetCaption(Text(m_config.pszVerificationText));
-    {
-        // Sized from its caption: the box, the gap after it and the text.
-        TWindowDC screen(nullptr);
-        TCanvas canvas(screen);
-        canvas.SetFont(m_verification->GetFont());
-        const String caption = ReplaceAllText(m_verification->GetCaption(), u"&", u"");
-        m_verification->SetWidth(canvas.TextWidth(caption) + Scaled(24));
-    }
 
     BuildRadioButtons();
     BuildFooterIcon();
-    LayoutHorizontal();
     BuildMainInstruction();
     BuildContent();
     BuildProgressBar();
 
     m_footerPanel->SetVisible(Present(m_config.pszFooter));
     SetLabelText(*m_footerText, Text(m_config.pszFooter));
-    m_footerIcon->SetLeft(Scaled(10));
-
-    m_expandText->SetWidth(m_expandedInfo->GetClientWidth() - Scaled(20));
-    const bool expanded = HasFlag(kFlagExpandedByDefault) || m_collapse->GetChecked();
-    if (HasFlag(kFlagExpandFooterArea)) {
-        m_expandText->SetParent(m_expandedInfo);
-        m_expandText->SetLeft(Scaled(10));
-        m_expandText->SetVisible(true);
-        m_expandedInfo->SetVisible(expanded);
-    } else {
-        m_expandText->SetParent(this);
-        m_expandText->SetVisible(expanded);
-        m_expandedInfo->SetVisible(false);
-    }
     SetLabelText(*m_expandText, Text(m_config.pszExpandedInformation));
 
     m_callbackTimer->SetEnabled(HasFlag(kFlagCallbackTimer));
-    // Once more now that the texts are in: an auto-sizing label narrows to its widest line,
-    // so a text set after the first pass was wrapped at the previous text's width.
-    LayoutHorizontal();
-    LayoutVertical();
-    if (!HandleAllocated())
-        ApplyPosition();
+    // Every text is in: measured once, then each control goes to its place.
+    Layout();
     ApplyTabOrder();
     deferral.End();
     HandleNeeded();
@@ -523,7 +466,7 @@ void TQVXCustomTaskDialog::BuildDialog() {
     NotifyCreated();
 }
 
-void TQVXCustomTaskDialog::BuildCommonButtons(int& edge) {
+void TQVXCustomTaskDialog::BuildCommonButtons() {
     m_defaultButton = nullptr; // chosen again once the page's buttons are made
     for (TWinControl* control :
          std::vector<TWinControl*>(m_commonButtons.begin(), m_commonButtons.end()))
@@ -537,18 +480,15 @@ void TQVXCustomTaskDialog::BuildCommonButtons(int& edge) {
         auto* button = new TButton(this);
         m_commonButtons.push_back(button);
         button->SetParent(this);
-        button->SetBounds(0, Scaled(11), Scaled(75), Scaled(25));
         button->OnClick = MakeMethod<TNotifyEvent>(this, &TQVXCustomTaskDialog::ButtonClick);
         button->SetCaption(kind.Caption);
         button->SetTag(kind.Id);
         button->SetCancel(kind.Id == kTaskDialogCancelId);
         button->SetModalResult(mrNone);
-        edge -= button->GetWidth() + Scaled(5);
-        button->SetLeft(edge);
     }
 }
 
-void TQVXCustomTaskDialog::BuildPushButtons(int& edge) {
+void TQVXCustomTaskDialog::BuildPushButtons() {
     for (TWinControl* control : m_buttons)
         delete control;
     m_buttons.clear();
@@ -559,9 +499,6 @@ void TQVXCustomTaskDialog::BuildPushButtons(int& edge) {
         auto* button = new TButton(this);
         built.push_back(button);
         button->SetParent(this);
-        button->SetBounds(0, Scaled(11), Scaled(75), Scaled(25));
-        edge -= button->GetWidth() + Scaled(5);
-        button->SetLeft(edge);
         button->SetCaption(Text(entry.pszButtonText));
         button->SetTag(entry.nButtonID);
         button->SetModalResult(mrNone);
@@ -612,7 +549,7 @@ void TQVXCustomTaskDialog::BuildRadioButtons() {
         radio->SetParent(this);
         radio->SetCaption(Text(entry.pszButtonText));
         radio->SetTag(entry.nButtonID);
-        radio->SetHeight(Scaled(17));
+        radio->SetWordWrap(true);
         radio->OnClick = MakeMethod<TNotifyEvent>(this, &TQVXCustomTaskDialog::RadioButtonClick);
         if (!noDefault && entry.nButtonID == m_config.nDefaultRadioButton) {
             // Checking it counts as a click: the radio notification goes out during the build.
@@ -647,12 +584,9 @@ void TQVXCustomTaskDialog::SetLabelText(TQVXTaskLabel& label, const String& text
     }
     // Markup only where the program asked for links: elsewhere the texts are the program's
     // file names and messages, shown exactly as given (and no link can be slipped in).
+    // Laid out when the dialog places it, at its final width.
     const bool markup = HasFlag(kFlagEnableHyperlinks);
-    label.SetIsHTML(markup);
-    label.SetCaption(markup ? BreakLines(text) : text);
-    for (auto& [named, name] : m_textNames)
-        if (named == &label)
-            name->SetCaption(label.PlainText());
+    label.SetContent(markup ? BreakLines(text) : text, markup);
 }
 
 void TQVXCustomTaskDialog::PlaceTextNames() {
@@ -663,6 +597,7 @@ void TQVXCustomTaskDialog::PlaceTextNames() {
         if (name->GetParent() != parent)
             name->SetParent(parent);
         name->SetBounds(label->GetLeft(), label->GetTop(), 0, 0);
+        name->SetCaption(label->PlainText());
         name->SetVisible(label->GetVisible() && !label->GetCaption().empty());
     }
 }
@@ -757,116 +692,200 @@ void TQVXCustomTaskDialog::BuildMainIcon() {
 void TQVXCustomTaskDialog::BuildFooterIcon() {
     SetIconImage(*m_footerIcon, HasFlag(kFlagHiconFooter),
                  reinterpret_cast<ULONG_PTR>(m_config.pszFooterIcon), false);
-    const int small = TaskDialogIconSizes(GetCurrentPPI()).Small;
-    m_footerIcon->SetBounds(m_footerIcon->GetLeft(), m_footerIcon->GetTop(), small, small);
 }
 
 // --- Layout ---------------------------------------------------------------------------------
 
-void TQVXCustomTaskDialog::LayoutHorizontal() {
-    TTaskDialogHorizontalInput input;
-    input.ClientWidth = GetClientWidth();
-    input.MainIconVisible = m_mainIcon->GetVisible();
-    input.MainIconWidth = m_mainIcon->GetWidth();
-    input.LeftMargin = m_leftMargin;
-    input.FooterIconVisible = m_footerIcon->GetVisible();
-    input.FooterIconWidth = m_footerIcon->GetWidth();
-    input.Scale = TTaskDialogScale{GetCurrentPPI()};
-    TTaskDialogHorizontal out = LayoutTaskDialogHorizontal(input);
-    // The footer text's width comes from its strip's inner width.
-    out.FooterTextWidth += m_footerPanel->GetClientWidth() - (GetClientWidth() - 2);
-
-    m_leftMargin = out.LeftMargin;
-    m_calculatedWidth = out.CalculatedWidth;
-    if (input.MainIconVisible)
-        m_mainIcon->SetLeft(out.MainIconLeft);
-    auto column = [&](TControl& control) {
-        control.SetBounds(out.TextLeft, control.GetTop(), out.TextWidth, control.GetHeight());
-    };
-    column(*m_mainInstruction);
-    column(*m_content);
-    if (!HasFlag(kFlagExpandFooterArea))
-        column(*m_expandText);
-    column(*m_progressBar);
-    for (TRadioButton* radio : m_radioButtons)
-        radio->SetBounds(out.RadioLeft, radio->GetTop(), out.RadioWidth, radio->GetHeight());
-    if (UsesCommandLinks()) {
-        for (TWinControl* link : m_buttons)
-            column(*link);
+TTaskDialogDescription TQVXCustomTaskDialog::Describe() {
+    TTaskDialogDescription d;
+    d.Dpi = GetCurrentPPI();
+    // The monitor the window is on (or will be on: its owner's), its work area.
+    HWND nearby = HandleAllocated() ? Handle() : m_config.hwndParent;
+    HMONITOR monitor = ::MonitorFromWindow(nearby, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (monitor && ::GetMonitorInfoW(monitor, &info))
+        d.WorkArea = {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+    TCreateParams params;
+    CreateParams(params);
+    RECT frame{0, 0, 0, 0};
+    if (::AdjustWindowRectEx(&frame, params.Style, FALSE, params.ExStyle))
+        d.NonClient = {frame.right - frame.left, frame.bottom - frame.top};
+    if (HasFlag(kFlagRelativeToWindow) && m_config.hwndParent) {
+        RECT owner{};
+        if (::GetWindowRect(m_config.hwndParent, &owner))
+            d.Owner = TRect{owner.left, owner.top, owner.right, owner.bottom};
     }
-    for (TPanel* strip : {m_buttonPanel, m_footerPanel, m_expandedInfo})
-        strip->SetBounds(out.StripLeft, strip->GetTop(), out.StripWidth, strip->GetHeight());
-    m_footerIcon->SetLeft(out.FooterIconLeft);
-    m_footerText->SetBounds(out.FooterTextLeft, m_footerText->GetTop(), out.FooterTextWidth,
-                            m_footerText->GetHeight());
+    d.CxWidth = static_cast<int>(m_config.cxWidth);
+
+    auto text = [](const TQVXTaskLabel& label) {
+        return TTaskDialogText{label.GetCaption(), label.GetIsHTML()};
+    };
+    d.MainInstruction = text(*m_mainInstruction);
+    d.Content = text(*m_content);
+    if (m_collapse->GetVisible())
+        d.ExpandedInformation = text(*m_expandText);
+    if (m_footerPanel->GetVisible())
+        d.Footer = text(*m_footerText);
+    if (m_verification->GetVisible())
+        d.VerificationText = m_verification->GetCaption();
+    d.CollapsedControlText = m_collapse->GetCollapsedText();
+    d.ExpandedControlText = m_collapse->GetExpandedText();
+    d.ExpandFooterArea = HasFlag(kFlagExpandFooterArea);
+    d.Expanded = m_collapse->GetChecked();
+    d.ProgressBar = HasFlag(kFlagProgress);
+    d.MainIcon = m_mainIcon->GetVisible();
+    d.FooterIcon = m_footerIcon->GetVisible();
+    d.CommandLinks = UsesCommandLinks();
+    d.CommandLinkIcons = !HasFlag(kFlagCommandLinksNoIcon);
+    for (TWinControl* button : m_buttons) {
+        if (auto* link = dynamic_cast<TQVXCommandLinkButton*>(button))
+            d.Buttons.push_back(link->GetNote().empty()
+                                    ? link->GetCaption()
+                                    : link->GetCaption() + u"\n" + link->GetNote());
+        else
+            d.Buttons.push_back(button->GetCaption());
+    }
+    // Made right to left: read them left to right.
+    for (auto it = m_commonButtons.rbegin(); it != m_commonButtons.rend(); ++it)
+        d.CommonButtons.push_back((*it)->GetCaption());
+    for (TRadioButton* radio : m_radioButtons)
+        d.RadioButtons.push_back(radio->GetCaption());
+    return d;
 }
 
-void TQVXCustomTaskDialog::LayoutVertical() {
-    TTaskDialogVerticalInput input;
-    input.MainInstructionHeight = m_mainInstruction->GetHeight();
-    input.ContentHeight = m_content->GetHeight();
-    input.ExpandedTextHeight = m_expandText->GetHeight();
-    input.ExpandFooterArea = HasFlag(kFlagExpandFooterArea);
-    input.Expanded = m_collapse->GetChecked();
-    input.ExpandedByDefault = HasFlag(kFlagExpandedByDefault);
-    input.ProgressShown = HasFlag(kFlagProgress);
-    input.ProgressHeight = m_progressBar->GetHeight();
-    if (HasRadioButtons()) {
-        for (TRadioButton* radio : m_radioButtons)
-            input.Radios.push_back({Scaled(17), static_cast<int>(radio->GetCaption().size())});
-    }
-    if (UsesCommandLinks()) {
-        for (TWinControl* link : m_buttons)
-            input.CommandLinkHeights.push_back(link->GetHeight());
-    }
-    input.ExpandoHeight = m_collapse->GetHeight();
-    input.ExpandoVisible = m_collapse->GetVisible();
-    input.CheckBoxHeight = m_verification->GetHeight();
-    input.CheckBoxVisible = m_verification->GetVisible();
-    input.FooterVisible = m_footerPanel->GetVisible();
-    input.FooterTextHeight = m_footerText->GetHeight();
-    input.FooterIconHeight = m_footerIcon->GetHeight();
-    input.Scale = TTaskDialogScale{GetCurrentPPI()};
-    const TTaskDialogVertical out = LayoutTaskDialogVertical(input);
+IQVXHTMLMeasurer& TQVXCustomTaskDialog::Measurer() {
+    if (!m_measurer)
+        m_measurer = std::make_unique<TQVXGdiMeasurer>();
+    return *m_measurer;
+}
 
-    m_mainIcon->SetTop(out.MainIconTop);
-    m_mainInstruction->SetTop(out.MainInstructionTop);
-    m_content->SetTop(out.ContentTop);
-    if (out.ExpandedTextOnForm)
-        m_expandText->SetTop(out.ExpandedTextTop);
-    if (input.ProgressShown)
-        m_progressBar->SetTop(out.ProgressTop);
-    for (std::size_t i = 0; i < out.RadioTops.size() && i < m_radioButtons.size(); ++i) {
-        TRadioButton* radio = m_radioButtons[i];
-        radio->SetWordWrap(true);
-        radio->SetBounds(radio->GetLeft(), out.RadioTops[i], radio->GetWidth(),
-                         out.RadioHeights[i]);
+void TQVXCustomTaskDialog::Layout() {
+    m_geometry = LayoutTaskDialog(Describe(), Measurer());
+    Place(m_geometry);
+}
+
+namespace {
+
+// A rectangle of the dialog's client area in the client area of a strip on it.
+TRect InStrip(const TRect& r, const TPanel& strip) {
+    const TRect edges = strip.EdgeSizes();
+    const int dx = strip.GetLeft() + edges.Left;
+    const int dy = strip.GetTop() + edges.Top;
+    return {r.Left - dx, r.Top - dy, r.Right - dx, r.Bottom - dy};
+}
+
+void SetRect(TControl& control, const TRect& r) {
+    control.SetBounds(r.Left, r.Top, r.Width(), r.Height());
+}
+
+void PlaceLabel(TQVXTaskLabel& label, const TTaskDialogTextBox& box, const TRect& r,
+                TFontDesc font) {
+    // The label keeps its colour: the look is the theme's business, the size the layout's.
+    font.Color = label.GetFont()->GetColor();
+    label.Place(r, font, box.Lines, box.LineHeight);
+}
+
+} // namespace
+
+void TQVXCustomTaskDialog::Place(const TTaskDialogGeometry& g) {
+    // The form's own font is the one its buttons and check boxes measure with.
+    if (!(GetFont()->GetDesc().SameFace(g.Fonts.Body))) {
+        TFontDesc body = g.Fonts.Body;
+        body.Color = GetFont()->GetColor();
+        GetFont()->SetDesc(body);
     }
-    std::size_t linkIndex = 0;
+    SetClientWidth(g.Client.cx);
+    SetClientHeight(g.Client.cy);
+    SetPosition(poDesigned);
+    if (!m_built) {
+        SetBounds(g.Window.Left, g.Window.Top, GetWidth(), GetHeight());
+    } else {
+        // A page that grows stays where it is, as long as it stays on the work area.
+        const TRect work = Describe().WorkArea;
+        const int left =
+            std::max<int>(work.Left, std::min<int>(GetLeft(), work.Right - GetWidth()));
+        const int top = std::max<int>(work.Top, std::min<int>(GetTop(), work.Bottom - GetHeight()));
+        SetBounds(left, top, GetWidth(), GetHeight());
+    }
+
+    if (m_mainIcon->GetVisible())
+        SetRect(*m_mainIcon, g.MainIcon);
+    PlaceLabel(*m_mainInstruction, g.MainInstruction, g.MainInstruction.Rect,
+               g.Fonts.MainInstruction);
+    PlaceLabel(*m_content, g.Content, g.Content.Rect, g.Fonts.Body);
+    if (HasFlag(kFlagProgress))
+        SetRect(*m_progressBar, g.ProgressBar);
+    for (std::size_t i = 0; i < m_radioButtons.size() && i < g.RadioButtons.size(); ++i)
+        SetRect(*m_radioButtons[i], g.RadioButtons[i].Rect);
     if (UsesCommandLinks()) {
-        for (TWinControl* button : m_buttons)
-            if (linkIndex < out.CommandLinkTops.size())
-                button->SetTop(out.CommandLinkTops[linkIndex++]);
+        for (std::size_t i = 0; i < m_buttons.size() && i < g.CommandLinks.size(); ++i)
+            SetRect(*m_buttons[i], g.CommandLinks[i]);
+    } else {
+        for (std::size_t i = 0; i < m_buttons.size() && i < g.PushButtons.size(); ++i)
+            SetRect(*m_buttons[i], g.PushButtons[i].Rect);
     }
-    m_buttonPanel->SetBounds(m_buttonPanel->GetLeft(), out.ButtonPanelTop,
-                             m_buttonPanel->GetWidth(), out.ButtonPanelHeight);
-    PlaceStripButtons(out.ButtonTop);
-    m_collapse->SetTop(out.ExpandoTop);
-    m_verification->SetTop(out.CheckBoxTop);
-    if (input.FooterVisible) {
-        m_footerPanel->SetBounds(m_footerPanel->GetLeft(), out.FooterPanelTop,
-                                 m_footerPanel->GetWidth(), out.FooterPanelHeight);
-        m_footerText->SetTop(out.FooterTextTop);
-        m_footerIcon->SetTop(out.FooterIconTop);
+    // Common buttons are kept right to left; the geometry reads left to right.
+    const std::size_t commons = std::min(m_commonButtons.size(), g.CommonButtons.size());
+    for (std::size_t i = 0; i < commons; ++i)
+        SetRect(*m_commonButtons[m_commonButtons.size() - 1 - i], g.CommonButtons[i].Rect);
+
+    SetRect(*m_buttonPanel, g.ButtonStrip);
+    if (m_collapse->GetVisible())
+        SetRect(*m_collapse, InStrip(g.Expando, *m_buttonPanel));
+    if (m_verification->GetVisible())
+        SetRect(*m_verification, InStrip(g.Verification.Rect, *m_buttonPanel));
+
+    if (m_footerPanel->GetVisible()) {
+        SetRect(*m_footerPanel, g.FooterStrip);
+        if (m_footerIcon->GetVisible())
+            SetRect(*m_footerIcon, InStrip(g.FooterIcon, *m_footerPanel));
+        PlaceLabel(*m_footerText, g.FooterText, InStrip(g.FooterText.Rect, *m_footerPanel),
+                   g.Fonts.Body);
     }
-    if (out.ExpandedPanelShown) {
-        m_expandedInfo->SetBounds(m_expandedInfo->GetLeft(), out.ExpandedPanelTop,
-                                  m_expandedInfo->GetWidth(), out.ExpandedPanelHeight);
-        m_expandText->SetTop(out.ExpandedPanelTextTop);
+
+    const bool expandedShown = g.ExpandedText.Shown();
+    if (g.ExpandedTextInStrip) {
+        SetRect(*m_expandedInfo, g.ExpandedStrip);
+        m_expandedInfo->SetVisible(true);
+        if (m_expandText->GetParent() != m_expandedInfo)
+            m_expandText->SetParent(m_expandedInfo);
+        PlaceLabel(*m_expandText, g.ExpandedText, InStrip(g.ExpandedText.Rect, *m_expandedInfo),
+                   g.Fonts.Body);
+    } else {
+        m_expandedInfo->SetVisible(false);
+        // The text stays with the strip in footer-area mode: its links come after the footer's.
+        TWinControl* home = this;
+        if (HasFlag(kFlagExpandFooterArea))
+            home = m_expandedInfo;
+        if (m_expandText->GetParent() != home)
+            m_expandText->SetParent(home);
+        if (expandedShown)
+            PlaceLabel(*m_expandText, g.ExpandedText, g.ExpandedText.Rect, g.Fonts.Body);
     }
-    SetClientHeight(out.ClientHeight);
+    m_expandText->SetVisible(expandedShown);
     PlaceTextNames();
     Invalidate();
+}
+
+void TQVXCustomTaskDialog::ChangeScale(int multiplier, int divisor) {
+    TForm::ChangeScale(multiplier, divisor);
+    if (!m_built || m_building)
+        return;
+    // Icons at the new sizes, the texts measured again in the new fonts, everything placed.
+    BuildMainIcon();
+    BuildFooterIcon();
+    Layout();
+}
+
+void TQVXCustomTaskDialog::WMDpiChanged(TMessage& message) {
+    const TWMDpiChanged change(message);
+    ScaleForPPI(change.Dpi);
+    // The system's rectangle keeps the window under the mouse and on its monitor: its place is
+    // taken; the size is the new layout's.
+    if (const RECT* r = change.Suggested)
+        SetBounds(r->left, r->top, GetWidth(), GetHeight());
+    message.Result = 0;
 }
 
 // --- Buttons and results ------------------------------------------------------------------
@@ -903,21 +922,6 @@ void TQVXCustomTaskDialog::CancelDialog() {
     if ((Notify(TDN_BUTTON_CLICKED, kTaskDialogCancelId, 0) & 0xFF) != 0)
         return;
     SetModalResult(kTaskDialogCancelId);
-}
-
-void TQVXCustomTaskDialog::PlaceStripButtons(int top) {
-    // From the strip's client coordinates to the window's.
-    const TRect edges = m_buttonPanel->EdgeSizes();
-    const int x = m_buttonPanel->GetLeft() + edges.Left;
-    const int y = m_buttonPanel->GetTop() + edges.Top + top;
-    for (std::size_t i = 0; i < m_commonButtons.size() && i < m_commonLefts.size(); ++i)
-        m_commonButtons[i]->SetBounds(x + m_commonLefts[i], y, m_commonButtons[i]->GetWidth(),
-                                      m_commonButtons[i]->GetHeight());
-    if (!UsesCommandLinks()) {
-        for (std::size_t i = 0; i < m_buttons.size() && i < m_pushLefts.size(); ++i)
-            m_buttons[i]->SetBounds(x + m_pushLefts[i], y, m_buttons[i]->GetWidth(),
-                                    m_buttons[i]->GetHeight());
-    }
 }
 
 void TQVXCustomTaskDialog::ChooseDefaultButton() {
@@ -1091,10 +1095,7 @@ void TQVXCustomTaskDialog::LinkClick(TObject*, const String& href) {
 }
 
 void TQVXCustomTaskDialog::CollapseClick(TObject*) {
-    const bool checked = m_collapse->GetChecked();
-    m_expandedInfo->SetVisible(HasFlag(kFlagExpandFooterArea) && checked);
-    m_expandText->SetVisible(checked);
-    LayoutVertical();
+    Layout();
 }
 
 void TQVXCustomTaskDialog::Paint(TCanvas& canvas) {
@@ -1398,8 +1399,7 @@ void TQVXCustomTaskDialog::TDMSetElementText(TMessage& message) {
     default:
         return;
     }
-    LayoutHorizontal();
-    LayoutVertical();
+    Layout();
 }
 
 void TQVXCustomTaskDialog::TDMClickRadioButton(TMessage& message) {
@@ -1460,10 +1460,8 @@ void TQVXCustomTaskDialog::TDMUpdateIcon(TMessage& message) {
     } else {
         return;
     }
-    LayoutHorizontal();
-    // An icon that appears narrows the texts beside it: one that wraps anew moves what lies
-    // below it, else it would run under the radio buttons.
-    LayoutVertical();
+    // An icon that appears narrows the texts beside it: they wrap anew and move what lies below.
+    Layout();
 }
 
 void TQVXCustomTaskDialog::TDMSetFlags(TMessage& message) {

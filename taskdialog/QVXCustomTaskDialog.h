@@ -11,10 +11,13 @@
 //                          runs through the controls and the links of the texts in reading
 //                          order, arrows select within the radio group. Texts are plain unless
 //                          the record asks for links; buttons carry their identifiers as
-//                          window identifiers. The geometry comes from the portable layout
-//                          functions (QVXTaskDialogLayout.h).
+//                          window identifiers. The geometry is one value computed by the
+//                          portable layout (QVXTaskDialogLayout.h) from what the page shows;
+//                          each control is then moved once to its rectangle. A change of
+//                          resolution lays the page out again at the new one.
 #pragma once
 
+#include <html/QVXHTMLMeasurer.h>
 #include <platform/Bitmaps.h>
 #include <platform/CheckBox.h>
 #include <platform/Forms.h>
@@ -22,6 +25,7 @@
 #include <platform/Panel.h>
 #include <platform/RadioButton.h>
 #include <platform/Timer.h>
+#include <taskdialog/QVXTaskDialogLayout.h>
 #include <taskdialog/QVXTaskDlg.h>
 
 #include <cstdint>
@@ -49,8 +53,11 @@ public:
     // Builds and lays out everything from the record: buttons, texts, icons, strips; sends
     // dialog constructed first (on a rebuild) and created last.
     void BuildDialog();
-    void LayoutHorizontal();
-    void LayoutVertical();
+    // Measures the page as its controls stand (texts, buttons, flags, resolution) and moves
+    // every control to its place; after a text, an icon or the expando button changed.
+    void Layout();
+    // The geometry of the last layout.
+    const TTaskDialogGeometry& Geometry() const noexcept { return m_geometry; }
 
     // The identifier of the last button whose click was not refused (2 after the close box or
     // Escape), 0 before any.
@@ -104,6 +111,7 @@ protected:
     virtual void BuildMainInstruction();
 
     void Paint(TCanvas& canvas) override;
+    void ChangeScale(int multiplier, int divisor) override;
     void KeyDown(WORD& key, TShiftState shift) override;
     void KeyUp(WORD& key, TShiftState shift) override;
 
@@ -123,6 +131,7 @@ protected:
     void WMClose(TMessage& message);
     void WMCommand(TMessage& message);
     void DMGetDefID(TMessage& message);
+    void WMDpiChanged(TMessage& message);
 
 private:
     bool HasFlag(DWORD bits) const noexcept { return (m_config.dwFlags & bits) != 0; }
@@ -134,8 +143,8 @@ private:
     int Scaled(int pixels) const;
     // Sends a notification under the sending rule; 0 when it is not sent.
     HRESULT Notify(UINT code, WPARAM wp, LPARAM lp);
-    void BuildCommonButtons(int& edge);
-    void BuildPushButtons(int& edge);
+    void BuildCommonButtons();
+    void BuildPushButtons();
     void BuildCommandLinks();
     void BuildMainIcon();
     void BuildFooterIcon();
@@ -145,8 +154,10 @@ private:
     // Ends the dialog as the Cancel button would (the close box, Escape without one).
     void CancelDialog();
     void ChooseDefaultButton();
-    // The common and push buttons over the strip, at their places on it; top in the strip.
-    void PlaceStripButtons(int top);
+    // What the page shows, in the layout's terms.
+    TTaskDialogDescription Describe();
+    void Place(const TTaskDialogGeometry& geometry);
+    IQVXHTMLMeasurer& Measurer();
     // A text of the record into one of the four labels: markup with tdfEnableHyperlinks only.
     void SetLabelText(TQVXTaskLabel& label, const String& text);
     // The name windows of the texts at their labels, shown where the label is.
@@ -187,10 +198,9 @@ private:
 
     // Between the start and the end of a build.
     bool m_building = false;
-    int m_verticalControlPadding = 13;
-    int m_horzPadding = 10;
-    int m_calculatedWidth = 0;
-    int m_leftMargin = 10;
+    TTaskDialogGeometry m_geometry;
+    // Measures for the layout as the labels paint: the platform's text extents.
+    std::unique_ptr<IQVXHTMLMeasurer> m_measurer;
     std::unique_ptr<TBitmap> m_shieldBmp;
     std::unique_ptr<TBitmap> m_smallShield;
     TQVXTaskLabel* m_mainInstruction = nullptr;
@@ -218,9 +228,6 @@ private:
     int m_link = -1;
     // Each text label and the window that carries its name.
     std::vector<std::pair<TQVXTaskLabel*, TWinControl*>> m_textNames;
-    // The lefts of the common and push buttons on the strip (as in their lists).
-    std::vector<int> m_commonLefts;
-    std::vector<int> m_pushLefts;
     // The button Enter presses while no button has the focus (one of the list controls).
     TWinControl* m_defaultButton = nullptr;
     // Whether the first build has run (the window exists from then on).

@@ -1,19 +1,25 @@
-// The emulated task dialog's geometry as plain functions: they take what the window knows
-// (its flags, which elements it shows, the measured sizes of its controls, the resolution) and
-// return positions and sizes; the window moves its controls to them. Nothing here needs a
-// window, so the geometry is tested without one.
+// The emulated task dialog's geometry as one value: what the dialog shows (texts, buttons,
+// icons, flags, the width asked for, the work area) measured through the HTML engine's
+// measurer at a resolution, then placed. Nothing here needs a window, so the geometry is
+// tested without one; the window moves each control once to its rectangle.
 //
 //   TTaskDialogScale          96-dpi pixel constants at the window's resolution
 //   TaskDialogIconSizes       large and small icon sizes for a resolution
-//   PlaceTaskDialogButtons    common and push buttons right to left, and the widening they need
-//   TTaskDialogHorizontal...  the horizontal pass: columns, widths, strips
-//   TTaskDialogVertical...    the vertical pass: tops, strip heights, client height
+//   TTaskDialogFonts          the fonts the dialog measures and paints its texts with
+//   WrapTaskDialogText        a plain text broken into lines at a width
+//   TTaskDialogDescription    what the dialog shows, in the layout's terms
+//   TTaskDialogGeometry       every rectangle, the button rows and the client size
+//   LayoutTaskDialog          the description measured and placed
 //   TaskDialogClipboardText   the text Ctrl+C copies
 #pragma once
 
+#include <html/QVXHTMLMeasurer.h>
+#include <platform/FontDesc.h>
+#include <platform/Geometry.h>
 #include <platform/Strings.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace qvx {
@@ -32,117 +38,122 @@ struct TTaskDialogIconSizes {
 // 32, 48 or 64 and 16, 20 or 24, from the horizontal resolution.
 TTaskDialogIconSizes TaskDialogIconSizes(int dpi);
 
-// --- Buttons on the button strip ---------------------------------------------------------------
+// The one set of fonts for both measuring and painting: a text measured in one font and
+// painted in another loses characters at the edge.
+struct TTaskDialogFonts {
+    TFontDesc Body;            // content, footer, expanded text, buttons, radio buttons
+    TFontDesc MainInstruction; // 11 points
+    TFontDesc LinkCaption;     // command link caption, 11 points
+    TFontDesc LinkNote;        // command link note, 7 points
+};
+TTaskDialogFonts TaskDialogFonts(int dpi);
 
-struct TTaskDialogButtonInput {
-    int ClientWidth = 0;
-    // Widths of the common buttons in creation order (Close, Retry, Cancel, No, Yes, OK, those
-    // present) and of the push buttons in record order (none when command links are used).
-    std::vector<int> CommonWidths;
-    std::vector<int> PushWidths;
-    // When both the expanded information and the verification text are present: the larger
-    // right edge of the expando button and the verification check box.
-    bool HasExpandoAndVerification = false;
-    int ExpandoAndVerificationRight = 0;
-    TTaskDialogScale Scale;
+// A plain text broken into lines no wider than width: at CR LF, CR and LF, then between words,
+// and inside a word that is wider than the line by itself. Trailing spaces of a wrapped line are
+// dropped. An empty text is one empty line.
+std::vector<String> WrapTaskDialogText(IQVXHTMLMeasurer& measurer, const TFontDesc& font,
+                                       StringView text, int width);
+
+// A text of the dialog: markup (laid out by the HTML engine) or plain (shown as given).
+struct TTaskDialogText {
+    String Text;
+    bool Markup = false;
+    bool Empty() const noexcept { return Text.empty(); }
 };
 
-struct TTaskDialogButtonPlacement {
-    int ClientWidth = 0;          // after any widening
-    std::vector<int> CommonLefts; // same order as the input
-    std::vector<int> PushLefts;   // same order as the input
+struct TTaskDialogDescription {
+    int Dpi = 96;
+    // Where the window may go, in screen pixels, and the frame round its client area (the
+    // window's size less the client's).
+    TRect WorkArea{0, 0, 1280, 1024};
+    TSize NonClient;
+    // The window to centre on; none: the work area.
+    std::optional<TRect> Owner;
+    // The record's width in dialog units of the body font; 0 asks for the default width.
+    int CxWidth = 0;
+
+    TTaskDialogText MainInstruction;
+    TTaskDialogText Content;
+    TTaskDialogText ExpandedInformation; // empty: no expando button
+    TTaskDialogText Footer;              // empty: no footer strip
+    String VerificationText;             // empty: no check box
+    String CollapsedControlText = u"See details";
+    String ExpandedControlText = u"Hide details";
+    bool ExpandFooterArea = false;
+    bool Expanded = false;
+    bool ProgressBar = false;
+    bool MainIcon = false;
+    bool FooterIcon = false;
+    bool CommandLinks = false;
+    bool CommandLinkIcons = true;
+    // Push button captions or command link texts (caption, LF, note) in record order.
+    std::vector<String> Buttons;
+    // Common button captions left to right (OK, Yes, No, Cancel, Retry, Close, those shown).
+    std::vector<String> CommonButtons;
+    std::vector<String> RadioButtons;
 };
 
-TTaskDialogButtonPlacement PlaceTaskDialogButtons(const TTaskDialogButtonInput& input);
-
-// --- Horizontal pass -----------------------------------------------------------------------
-
-struct TTaskDialogHorizontalInput {
-    int ClientWidth = 0;
-    bool MainIconVisible = false;
-    int MainIconWidth = 0;
-    // The window's left margin of the text column, kept between passes: it grows by the icon
-    // width once and then stays.
-    int LeftMargin = 0;
-    bool FooterIconVisible = false;
-    int FooterIconWidth = 0;
-    TTaskDialogScale Scale;
+// A text placed: its rectangle (the column's width, the laid-out height) and the extent the
+// measurer gave it; plain texts keep their lines, which the label paints as they are.
+struct TTaskDialogTextBox {
+    TRect Rect;
+    TSize Extent;
+    std::vector<String> Lines; // plain texts only
+    int LineHeight = 0;
+    bool Shown() const noexcept { return Rect.Width() > 0 && Rect.Height() > 0; }
 };
 
-struct TTaskDialogHorizontal {
-    int LeftMargin = 0;      // the new value of the window's left margin
-    int CalculatedWidth = 0; // text column width plus one padding
-    int MainIconLeft = 0;
-    int TextLeft = 0;  // main instruction, content, expanded text on the form, progress
-    int TextWidth = 0; //   bar and command links
-    int RadioLeft = 0;
-    int RadioWidth = 0;
-    int StripLeft = 0; // button, footer and expanded-information strips
-    int StripWidth = 0;
-    int FooterIconLeft = 0;
-    int FooterTextLeft = 0;
-    int FooterTextWidth = 0;
-    int ExpandedPanelTextLeft = 0; // the expanded text inside its strip (footer-area mode)
-    int ExpandedPanelTextWidth = 0;
+// A button of the strip and the extent of its caption.
+struct TTaskDialogButtonBox {
+    TRect Rect;
+    int CaptionWidth = 0;
 };
 
-TTaskDialogHorizontal LayoutTaskDialogHorizontal(const TTaskDialogHorizontalInput& input);
-
-// --- Vertical pass -------------------------------------------------------------------------
-
-struct TTaskDialogRadioInput {
-    int SingleLineHeight = 0;
-    int CaptionLength = 0; // in characters: every 70 add a line
+// A radio button or the check box: the whole control, and the caption's lines.
+struct TTaskDialogCheckBox {
+    TRect Rect;
+    TSize Extent; // of the caption
+    int Lines = 0;
 };
 
-struct TTaskDialogVerticalInput {
-    int MainInstructionHeight = 0;
-    int ContentHeight = 0;
-    int ExpandedTextHeight = 0;
-    bool ExpandFooterArea = false;  // the expanded text lives in a strip below the footer
-    bool Expanded = false;          // the expando button is checked
-    bool ExpandedByDefault = false; // the record's flag, which also shows the text on the form
-    bool ProgressShown = false;
-    int ProgressHeight = 0;
-    std::vector<TTaskDialogRadioInput> Radios;
-    std::vector<int> CommandLinkHeights; // empty when push buttons are used
-    int ExpandoHeight = 0;
-    bool ExpandoVisible = false;
-    int CheckBoxHeight = 0;
-    bool CheckBoxVisible = false;
-    bool FooterVisible = false;
-    int FooterTextHeight = 0;
-    int FooterIconHeight = 0;
-    TTaskDialogScale Scale;
+// Every rectangle is in the client coordinates of the dialog; controls that live inside a strip
+// are converted to the strip by the window. A rectangle of an element not shown is empty.
+struct TTaskDialogGeometry {
+    int Dpi = 96;
+    TTaskDialogFonts Fonts;
+    TSize Client;
+    TRect Window; // in screen pixels, on the work area
+    // The client height the texts asked for before it was capped to the work area.
+    int NaturalClientHeight = 0;
+    int MinButtonWidth = 0;
+    int ButtonPadding = 0; // the width a button adds to its caption
+
+    TRect MainIcon;
+    TTaskDialogTextBox MainInstruction;
+    TTaskDialogTextBox Content;
+    TTaskDialogTextBox ExpandedText; // on the form or in its strip
+    bool ExpandedTextInStrip = false;
+    TRect ProgressBar;
+    std::vector<TTaskDialogCheckBox> RadioButtons;
+    std::vector<TRect> CommandLinks;
+
+    TRect ButtonStrip;
+    // Push buttons (record order) then common buttons (left to right): the order of Rows.
+    std::vector<TTaskDialogButtonBox> PushButtons;
+    std::vector<TTaskDialogButtonBox> CommonButtons;
+    // Each row: indexes into push buttons followed by common buttons, left to right.
+    std::vector<std::vector<int>> ButtonRows;
+    TRect Expando;
+    TTaskDialogCheckBox Verification;
+
+    TRect FooterStrip;
+    TRect FooterIcon;
+    TTaskDialogTextBox FooterText;
+    TRect ExpandedStrip;
 };
 
-struct TTaskDialogVertical {
-    int MainIconTop = 0;
-    int MainInstructionTop = 0;
-    int ContentTop = 0;
-    bool ExpandedTextOnForm = false;
-    int ExpandedTextTop = 0;
-    int ProgressTop = 0;
-    std::vector<int> RadioTops;
-    std::vector<int> RadioHeights;
-    std::vector<int> CommandLinkTops;
-    int ButtonTop = 0; // push and common buttons, inside the button strip
-    int ButtonPanelTop = 0;
-    int ButtonPanelHeight = 0;
-    int ExpandoTop = 0;  // inside the button strip
-    int CheckBoxTop = 0; // inside the button strip
-    int FooterPanelTop = 0;
-    int FooterPanelHeight = 0;
-    int FooterTextTop = 0; // inside the footer strip
-    int FooterIconTop = 0;
-    bool ExpandedPanelShown = false;
-    int ExpandedPanelTop = 0;
-    int ExpandedPanelHeight = 0;
-    int ExpandedPanelTextTop = 0;
-    int ClientHeight = 0;
-};
-
-TTaskDialogVertical LayoutTaskDialogVertical(const TTaskDialogVerticalInput& input);
+TTaskDialogGeometry LayoutTaskDialog(const TTaskDialogDescription& description,
+                                     IQVXHTMLMeasurer& measurer);
 
 // --- Clipboard -----------------------------------------------------------------------------
 

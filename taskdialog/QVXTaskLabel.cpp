@@ -70,6 +70,8 @@ void TQVXTaskLabel::SetIsHTML(bool isHTML) {
     if (isHTML == m_isHTML)
         return;
     m_isHTML = isHTML;
+    if (m_holdLayout)
+        return;
     UpdateHTML();
     if (!m_isHTML)
         TCustomLabel::AdjustBounds();
@@ -95,7 +97,40 @@ TQVXTextSize TQVXTaskLabel::HTMLTextSize() const {
     return data ? data->GetTextSize() : TQVXTextSize{};
 }
 
+void TQVXTaskLabel::SetContent(const String& caption, bool isHTML) {
+    m_holdLayout = true;
+    try {
+        SetIsHTML(isHTML);
+        SetCaption(caption);
+    } catch (...) {
+        m_holdLayout = false;
+        throw;
+    }
+    m_holdLayout = false;
+    m_lines.clear();
+}
+
+void TQVXTaskLabel::Place(const TRect& bounds, const TFontDesc& font, std::vector<String> lines,
+                          int lineHeight) {
+    m_holdLayout = true;
+    try {
+        SetAutoSize(false);
+        if (!(GetFont()->GetDesc() == font))
+            GetFont()->SetDesc(font);
+        SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    } catch (...) {
+        m_holdLayout = false;
+        throw;
+    }
+    m_holdLayout = false;
+    m_lines = m_isHTML ? std::vector<String>() : std::move(lines);
+    m_lineHeight = lineHeight;
+    UpdateHTML();
+}
+
 void TQVXTaskLabel::UpdateHTML() {
+    if (m_holdLayout)
+        return;
     if (m_isHTML) {
         if (TQVXHTMLData* data = m_render->GetData()) {
             const TFont* font = GetFont();
@@ -127,6 +162,8 @@ void TQVXTaskLabel::AdjustBoundsGuarded() {
 }
 
 void TQVXTaskLabel::AdjustBounds() {
+    if (m_holdLayout)
+        return;
     if (!m_isHTML) {
         TCustomLabel::AdjustBounds();
         return;
@@ -141,6 +178,20 @@ void TQVXTaskLabel::AdjustBounds() {
 }
 
 void TQVXTaskLabel::Paint(TCanvas& canvas) {
+    if (!m_isHTML && !m_lines.empty()) {
+        // The lines as they were measured: no second wrap that could break elsewhere.
+        const TRect client = GetClientRect();
+        if (!GetTransparent())
+            canvas.FillRect(client);
+        canvas.GetBrush()->SetStyle(bsClear);
+        canvas.SetFont(GetFont());
+        int y = 0;
+        for (const String& line : m_lines) {
+            canvas.TextRect(client, 0, y, line);
+            y += m_lineHeight;
+        }
+        return;
+    }
     if (!m_isHTML) {
         TCustomLabel::Paint(canvas);
         return;
@@ -173,6 +224,9 @@ void TQVXTaskLabel::MouseUp(TMouseButton button, TShiftState shift, int x, int y
 }
 
 void TQVXTaskLabel::CMTextChanged(TMessage& message) {
+    // Lines placed for another text are no longer its lines.
+    if (!m_holdLayout)
+        m_lines.clear();
     UpdateHTML();
     TCustomLabel::CMTextChanged(message);
 }
@@ -183,7 +237,7 @@ void TQVXTaskLabel::CMFontChanged(TMessage& message) {
 }
 
 void TQVXTaskLabel::WMSize(TMessage&) {
-    if (m_alreadyInSetBounds)
+    if (m_alreadyInSetBounds || m_holdLayout)
         return;
     if (m_isHTML) {
         UpdateHTML();

@@ -4,7 +4,9 @@
 //                   platform label's drawing) or as markup through an owned HTML renderer:
 //                   wrapped to its width, sized to the laid-out text (plus BorderWidth on every
 //                   side), with the hand cursor over links and OnLinkClick on a release of any
-//                   mouse button over one
+//                   mouse button over one. A dialog that lays its texts out itself gives the
+//                   label its text, then its final place, font and (plain text) lines: the
+//                   label lays the text out once there and paints it as given.
 #pragma once
 
 #include <html/QVXHTMLRender.h>
@@ -39,6 +41,16 @@ public:
 
     // Parses and lays the caption out again (HTML mode) and resizes the label to it.
     virtual void UpdateHTML();
+
+    // The text and its mode, kept until Place: nothing is laid out at the present width.
+    void SetContent(const String& caption, bool isHTML);
+    // The label's final rectangle and font; plain text is painted as these lines, lineHeight
+    // apart (they were broken at this width in this font). Markup is laid out once, here. The
+    // label no longer sizes itself.
+    void Place(const TRect& bounds, const TFontDesc& font, std::vector<String> lines,
+               int lineHeight);
+    // The lines Place gave (empty in HTML mode or before Place).
+    const std::vector<String>& PlacedLines() const noexcept { return m_lines; }
 
     TQVXHTMLRender& GetRender() const noexcept { return *m_render; }
     // The laid-out text's size in HTML mode (0 x 0 before the first layout).
@@ -75,6 +87,10 @@ private:
     // Set while UpdateHTML resizes the label, so that the size message does not parse again.
     bool m_alreadyInSetBounds = false;
     bool m_isHTML = false;
+    // Set while SetContent and Place change the label: the text waits for its final place.
+    bool m_holdLayout = false;
+    std::vector<String> m_lines;
+    int m_lineHeight = 0;
     std::unique_ptr<TQVXHTMLRender> m_render;
 };
 

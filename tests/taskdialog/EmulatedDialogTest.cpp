@@ -15,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace qvx;
@@ -114,13 +115,14 @@ TEST_F(EmulatedDialog, CommonButtonsReadLeftToRightAndCustomButtonsBeforeThem) {
     recorder.script = [&](HWND window, UINT code, WPARAM, LPARAM) {
         if (code == TDN_CREATED) {
             TQVXCustomTaskDialog* dialog = DialogOf(window);
-            std::vector<std::pair<int, int>> lefts;
+            // Eight buttons take two rows: reading order is row by row, left to right.
+            std::vector<std::tuple<int, int, int>> places;
             for (TWinControl* b : dialog->Buttons())
-                lefts.push_back({b->GetLeft(), static_cast<int>(b->GetTag())});
+                places.push_back({b->GetTop(), b->GetLeft(), static_cast<int>(b->GetTag())});
             for (TButton* b : dialog->CommonButtons())
-                lefts.push_back({b->GetLeft(), static_cast<int>(b->GetTag())});
-            std::sort(lefts.begin(), lefts.end());
-            for (auto& [left, id] : lefts)
+                places.push_back({b->GetTop(), b->GetLeft(), static_cast<int>(b->GetTag())});
+            std::sort(places.begin(), places.end());
+            for (auto& [top, left, id] : places)
                 order.push_back(id);
             clipboard = dialog->ClipboardText();
             PostMessageW(window, TDM_CLICK_BUTTON, 200, 0);
