@@ -398,6 +398,7 @@ void TQVXCustomTaskDialog::BuildDialog() {
     // is made by the first notification that needs it, at the latest for "created".
     TChildHandlesDeferral deferral(*this);
     m_building = true;
+    m_rescaled = false;
     struct TBuildEnd {
         bool& Building;
         ~TBuildEnd() { Building = false; }
@@ -450,6 +451,13 @@ void TQVXCustomTaskDialog::BuildDialog() {
     ApplyTabOrder();
     deferral.End();
     HandleNeeded();
+    if (m_rescaled) {
+        // The window came up at another resolution than the page was laid out at.
+        m_rescaled = false;
+        BuildMainIcon();
+        BuildFooterIcon();
+        Layout();
+    }
     AssignWindowIDs();
     if (!m_built) {
         // Focus rectangles and accelerator marks as the system's setting says: hidden until
@@ -460,6 +468,8 @@ void TQVXCustomTaskDialog::BuildDialog() {
                        MAKEWPARAM(cues ? UIS_CLEAR : UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
     }
     m_built = true;
+    // Built: what the created handler does (a change of resolution, say) happens to a page.
+    m_building = false;
     // The page starts with the focus on its default button; the created handler may move it.
     // (The window may not be shown yet: it focuses its active control when it is.)
     SetActiveControl(m_defaultButton);
@@ -870,7 +880,13 @@ void TQVXCustomTaskDialog::Place(const TTaskDialogGeometry& g) {
 
 void TQVXCustomTaskDialog::ChangeScale(int multiplier, int divisor) {
     TForm::ChangeScale(multiplier, divisor);
-    if (!m_built || m_building)
+    // During a build (the window made on a monitor of another resolution) the build lays the
+    // page out again at its end; before the first build there is nothing to lay out.
+    if (m_building) {
+        m_rescaled = true;
+        return;
+    }
+    if (!m_built)
         return;
     // Icons at the new sizes, the texts measured again in the new fonts, everything placed.
     BuildMainIcon();

@@ -198,6 +198,8 @@ private:
 
     // Between the start and the end of a build.
     bool m_building = false;
+    // The resolution changed during the build.
+    bool m_rescaled = false;
     TTaskDialogGeometry m_geometry;
     // Measures for the layout as the labels paint: the platform's text extents.
     std::unique_ptr<IQVXHTMLMeasurer> m_measurer;
