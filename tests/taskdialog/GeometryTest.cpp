@@ -350,3 +350,28 @@ TEST(EmulatedGeometry, TextsFitAtEveryResolution) {
         });
     }
 }
+
+TEST(EmulatedGeometry, TheProgramDeclaresPerMonitorAwareness) {
+    // The program's own manifest, as linked in: per monitor (v2), with the older per-monitor
+    // declaration for systems before it. (Wine takes even a plain "true" as per monitor, so the
+    // system's answer alone would not show the declaration.)
+    HRSRC found = ::FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_NE(found, nullptr);
+    HGLOBAL loaded = ::LoadResource(nullptr, found);
+    ASSERT_NE(loaded, nullptr);
+    const std::string manifest(static_cast<const char*>(::LockResource(loaded)),
+                               ::SizeofResource(nullptr, found));
+    EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+    EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos);
+
+    using GetContextFn = HANDLE(WINAPI*)();
+    using GetAwarenessFn = int(WINAPI*)(HANDLE);
+    HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+    auto getContext = reinterpret_cast<GetContextFn>(
+        reinterpret_cast<void*>(::GetProcAddress(user32, "GetThreadDpiAwarenessContext")));
+    auto getAwareness = reinterpret_cast<GetAwarenessFn>(
+        reinterpret_cast<void*>(::GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
+    if (getContext && getAwareness) {
+        EXPECT_EQ(getAwareness(getContext()), 2); // DPI_AWARENESS_PER_MONITOR_AWARE
+    }
+}
