@@ -9,6 +9,7 @@
 #define STBI_NO_STDIO
 #include <stb_image.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace qvx::test {
@@ -59,6 +60,11 @@ String GoldenFile(const char* name) {
 }
 
 ::testing::AssertionResult MatchesGolden(const TPicturePixels& actual, const char* name) {
+    return MatchesGoldenWithin(actual, name, 0, 0);
+}
+
+::testing::AssertionResult MatchesGoldenWithin(const TPicturePixels& actual, const char* name,
+                                               int channelTolerance, int maxPerMille) {
     const String golden = GoldenFile(name);
     const TPicturePixels expected = ReadPng(golden);
     String why;
@@ -68,23 +74,47 @@ String GoldenFile(const char* name) {
         why = u"size " + IntToStr(actual.Width) + u"x" + IntToStr(actual.Height) + u" instead of " +
               IntToStr(expected.Width) + u"x" + IntToStr(expected.Height);
     } else {
-        int differing = 0, firstX = -1, firstY = -1;
+        auto differs = [channelTolerance](std::uint32_t a, std::uint32_t b) {
+            for (int shift = 0; shift <= 16; shift += 8) {
+                const int ca = static_cast<int>((a >> shift) & 0xFF);
+                const int cb = static_cast<int>((b >> shift) & 0xFF);
+                if (std::abs(ca - cb) > channelTolerance)
+                    return true;
+            }
+            return false;
+        };
+        std::size_t differing = 0;
+        int firstX = -1, firstY = -1;
         for (std::size_t i = 0; i < actual.Pixels.size(); ++i)
-            if (actual.Pixels[i] != expected.Pixels[i]) {
+            if (differs(actual.Pixels[i], expected.Pixels[i])) {
                 if (differing++ == 0) {
                     firstX = static_cast<int>(i % static_cast<std::size_t>(actual.Width));
                     firstY = static_cast<int>(i / static_cast<std::size_t>(actual.Width));
                 }
             }
-        if (differing == 0)
+        if (differing * 1000 <= actual.Pixels.size() * static_cast<std::size_t>(maxPerMille))
             return ::testing::AssertionSuccess();
-        why = IntToStr(differing) + u" pixels differ, the first at (" + IntToStr(firstX) + u", " +
-              IntToStr(firstY) + u")";
+        why = IntToStr(static_cast<int>(differing)) + u" pixels differ, the first at (" +
+              IntToStr(firstX) + u", " + IntToStr(firstY) + u")";
     }
     const String written = golden.substr(0, golden.size() - 4) + u".actual.png";
     WritePng(written, actual.Width, actual.Height, actual.Pixels);
     return ::testing::AssertionFailure()
            << name << ": " << ToUtf8(why) << "; the actual picture is " << ToUtf8(written);
+}
+
+TPicturePixels Cropped(const TPicturePixels& picture, int left, int top, int width, int height) {
+    TPicturePixels part{width, height, {}};
+    part.Pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x) {
+            const bool in = x >= 0 && y >= 0 && x < picture.Width && y < picture.Height;
+            part.Pixels.push_back(in ? picture.Pixels[static_cast<std::size_t>(y) *
+                                                          static_cast<std::size_t>(picture.Width) +
+                                                      static_cast<std::size_t>(x)]
+                                     : 0);
+        }
+    return part;
 }
 
 } // namespace qvx::test

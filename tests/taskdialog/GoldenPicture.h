@@ -32,4 +32,13 @@ String GoldenFile(const char* name);
 // Whether actual equals the golden picture NAME.png, pixel for pixel.
 ::testing::AssertionResult MatchesGolden(const TPicturePixels& actual, const char* name);
 
+// The same with a tolerance, for whole dialogs whose text the font rasteriser may draw a shade
+// differently: at most maxPerMille pixels in a thousand differ by more than channelTolerance
+// in any colour channel (the size must match).
+::testing::AssertionResult MatchesGoldenWithin(const TPicturePixels& actual, const char* name,
+                                               int channelTolerance, int maxPerMille);
+
+// The part of a picture inside r.
+TPicturePixels Cropped(const TPicturePixels& picture, int left, int top, int width, int height);
+
 } // namespace qvx::test
