@@ -480,18 +480,23 @@ void CheckRules(const TTaskDialogDescription& d, const TTaskDialogGeometry& g,
                 << elements[j].first << " " << Show(elements[j].second);
     }
     // The strips' own parts inside their strips, the strips stacked at the bottom.
-    for (const TRect& r : {g.Expando, g.Verification.Rect})
-        if (!Empty(r))
+    for (const TRect& r : {g.Expando, g.Verification.Rect}) {
+        if (!Empty(r)) {
             EXPECT_TRUE(Inside(r, g.ButtonStrip)) << Show(r) << " not in " << Show(g.ButtonStrip);
+        }
+    }
     for (const TTaskDialogButtonBox& b : g.PushButtons)
         EXPECT_TRUE(Inside(b.Rect, g.ButtonStrip)) << Show(b.Rect);
     for (const TTaskDialogButtonBox& b : g.CommonButtons)
         EXPECT_TRUE(Inside(b.Rect, g.ButtonStrip)) << Show(b.Rect);
-    for (const TRect& r : {g.FooterIcon, g.FooterText.Rect})
-        if (!Empty(r))
+    for (const TRect& r : {g.FooterIcon, g.FooterText.Rect}) {
+        if (!Empty(r)) {
             EXPECT_TRUE(Inside(r, g.FooterStrip)) << Show(r);
-    if (g.ExpandedTextInStrip)
+        }
+    }
+    if (g.ExpandedTextInStrip) {
         EXPECT_TRUE(Inside(g.ExpandedText.Rect, g.ExpandedStrip));
+    }
     EXPECT_EQ(d.Footer.Empty(), Empty(g.FooterStrip));
 
     // Texts: nothing clipped, lines no wider than their rectangle.
@@ -537,8 +542,9 @@ void CheckRules(const TTaskDialogDescription& d, const TTaskDialogGeometry& g,
             ASSERT_EQ(static_cast<std::size_t>(row[k]), next++) << "rows out of reading order";
             const TRect& r = all[static_cast<std::size_t>(row[k])].Rect;
             EXPECT_EQ(r.Top, all[static_cast<std::size_t>(row[0])].Rect.Top);
-            if (k > 0)
+            if (k > 0) {
                 EXPECT_LT(all[static_cast<std::size_t>(row[k - 1])].Rect.Right, r.Left);
+            }
         }
     }
     EXPECT_EQ(next, all.size());
