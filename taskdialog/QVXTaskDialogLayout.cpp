@@ -161,7 +161,10 @@ public:
             width = std::min(workWidth, width + std::max(S(60), width / 4));
             g = At(width);
         }
-        g.Client.cy = std::min(g.NaturalClientHeight, std::max(available, 1));
+        const int limit = std::max(available, 1);
+        if (g.NaturalClientHeight > limit)
+            CutTallestText(g, g.NaturalClientHeight - limit);
+        g.Client.cy = std::min(g.Client.cy, limit);
         PlaceWindow(g);
         return g;
     }
@@ -446,6 +449,48 @@ private:
         g.NaturalClientHeight = y + 1;
         g.Client.cy = g.NaturalClientHeight;
         return g;
+    }
+
+    // The tallest text of the form gives up overflow pixels (down to one line) and what lies
+    // below it moves up: the buttons and strips stay on the screen.
+    static void CutTallestText(TTaskDialogGeometry& g, int overflow) {
+        TTaskDialogTextBox* tallest = nullptr;
+        for (TTaskDialogTextBox* box : {&g.MainInstruction, &g.Content, &g.ExpandedText}) {
+            if (box == &g.ExpandedText && g.ExpandedTextInStrip)
+                continue;
+            if (box->Shown() && (!tallest || box->Rect.Height() > tallest->Rect.Height()))
+                tallest = box;
+        }
+        if (!tallest)
+            return;
+        const int cut =
+            std::min(overflow, tallest->Rect.Height() - std::max(tallest->LineHeight, 1));
+        if (cut <= 0)
+            return;
+        const int below = tallest->Rect.Bottom;
+        tallest->Rect.Bottom -= cut;
+        tallest->Cut = true;
+        auto up = [&](TRect& r) {
+            if (r.Top >= below && r.Width() > 0) {
+                r.Top -= cut;
+                r.Bottom -= cut;
+            }
+        };
+        for (TTaskDialogTextBox* box :
+             {&g.MainInstruction, &g.Content, &g.ExpandedText, &g.FooterText})
+            up(box->Rect);
+        for (TRect* r : {&g.ProgressBar, &g.ButtonStrip, &g.Expando, &g.Verification.Rect,
+                         &g.FooterStrip, &g.FooterIcon, &g.ExpandedStrip})
+            up(*r);
+        for (TTaskDialogCheckBox& radio : g.RadioButtons)
+            up(radio.Rect);
+        for (TRect& link : g.CommandLinks)
+            up(link);
+        for (TTaskDialogButtonBox& button : g.PushButtons)
+            up(button.Rect);
+        for (TTaskDialogButtonBox& button : g.CommonButtons)
+            up(button.Rect);
+        g.Client.cy = g.NaturalClientHeight - cut;
     }
 
     void PlaceWindow(TTaskDialogGeometry& g) const {

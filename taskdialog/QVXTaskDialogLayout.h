@@ -100,6 +100,9 @@ struct TTaskDialogTextBox {
     TSize Extent;
     std::vector<String> Lines; // plain texts only
     int LineHeight = 0;
+    // Shorter than its text: the page did not fit the work area even at its widest, and this,
+    // the tallest text, gave up the difference so that the buttons stay on the screen.
+    bool Cut = false;
     bool Shown() const noexcept { return Rect.Width() > 0 && Rect.Height() > 0; }
 };
 
@@ -123,7 +126,7 @@ struct TTaskDialogGeometry {
     TTaskDialogFonts Fonts;
     TSize Client;
     TRect Window; // in screen pixels, on the work area
-    // The client height the texts asked for before it was capped to the work area.
+    // The client height the texts asked for, before the tallest was cut to the work area.
     int NaturalClientHeight = 0;
     int MinButtonWidth = 0;
     int ButtonPadding = 0; // the width a button adds to its caption

@@ -375,3 +375,32 @@ TEST(EmulatedGeometry, TheProgramDeclaresPerMonitorAwareness) {
         EXPECT_EQ(getAwareness(getContext()), 2); // DPI_AWARENESS_PER_MONITOR_AWARE
     }
 }
+
+TEST(EmulatedGeometry, ATallPageStaysOnTheWorkArea) {
+    std::wstring content;
+    for (int i = 0; i < 60; ++i)
+        content += std::wstring(kParagraph) + L"\r\n";
+    TASKDIALOGCONFIG config = Record();
+    config.pszContent = content.c_str();
+    config.pszFooter = L"Footer";
+    WithDialog(config, [](TQVXCustomTaskDialog& d) {
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        ASSERT_TRUE(
+            ::GetMonitorInfoW(::MonitorFromWindow(d.Handle(), MONITOR_DEFAULTTOPRIMARY), &info));
+        RECT window{};
+        ::GetWindowRect(d.Handle(), &window);
+        EXPECT_GE(window.left, info.rcWork.left);
+        EXPECT_GE(window.top, info.rcWork.top);
+        EXPECT_LE(window.right, info.rcWork.right);
+        EXPECT_LE(window.bottom, info.rcWork.bottom);
+        // Wider than the default first, so that the text takes fewer lines.
+        EXPECT_GT(d.GetClientWidth(), 444);
+        EXPECT_LE(d.GetClientHeight(), info.rcWork.bottom - info.rcWork.top);
+        // The content gives up the rest: the buttons and the footer stay in the window.
+        EXPECT_TRUE(d.Geometry().Content.Cut);
+        ASSERT_FALSE(d.CommonButtons().empty());
+        EXPECT_LE(InDialog(*d.CommonButtons().front(), d).Bottom, d.GetClientHeight());
+        EXPECT_LE(InDialog(*d.FooterPanel(), d).Bottom, d.GetClientHeight());
+    });
+}

@@ -222,6 +222,26 @@ TEST(TaskDialogLayout, WidthInDialogUnits) {
     }
 }
 
+TEST(TaskDialogLayout, APageTallerThanTheWorkAreaCutsItsTallestText) {
+    TScalingMeasurer m(96);
+    TTaskDialogDescription d = Page();
+    d.MainInstruction = {u"Main"};
+    String content;
+    for (int i = 0; i < 400; ++i)
+        content += u"Line of the content\r\n";
+    d.Content = {content};
+    d.Footer = {u"Footer"};
+    const TTaskDialogGeometry g = LayoutTaskDialog(d, m);
+    // As wide as the work area first; still too tall: the content gives up the rest.
+    EXPECT_EQ(g.Client.cx, 1280 - 6);
+    EXPECT_TRUE(g.Content.Cut);
+    EXPECT_FALSE(g.MainInstruction.Cut);
+    EXPECT_EQ(g.Client.cy, 1024 - 25);
+    EXPECT_EQ(g.FooterStrip.Bottom, g.Client.cy - 1);
+    EXPECT_EQ(g.ButtonStrip.Top, g.Content.Rect.Bottom + 13);
+    EXPECT_EQ(g.Window, (TRect{0, 0, 1280, 1024}));
+}
+
 TEST(TaskDialogLayout, PlainTextWraps) {
     TScalingMeasurer m(96);
     const TFontDesc font = TaskDialogFonts(96).Body; // 6 pixels a character
@@ -448,6 +468,11 @@ void CheckText(IQVXHTMLMeasurer& m, const char* name, const TTaskDialogTextBox& 
         return;
     }
     EXPECT_GE(box.Rect.Width(), box.Extent.cx) << name;
+    if (box.Cut) {
+        // Only a page taller than the work area at its widest cuts a text, down to a line.
+        EXPECT_GE(box.Rect.Height(), box.LineHeight) << name;
+        return;
+    }
     EXPECT_GE(box.Rect.Height(), box.Extent.cy) << name;
     if (text.Markup)
         return;
@@ -468,12 +493,11 @@ void CheckText(IQVXHTMLMeasurer& m, const char* name, const TTaskDialogTextBox& 
 void CheckRules(const TTaskDialogDescription& d, const TTaskDialogGeometry& g,
                 IQVXHTMLMeasurer& m) {
     const TRect client{0, 0, g.Client.cx, g.Client.cy};
-    const TRect natural{0, 0, g.Client.cx, g.NaturalClientHeight};
     const auto elements = Elements(g);
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        EXPECT_TRUE(Inside(elements[i].second, natural))
+        EXPECT_TRUE(Inside(elements[i].second, client))
             << elements[i].first << " " << Show(elements[i].second) << " outside the client "
-            << Show(natural);
+            << Show(client);
         for (std::size_t j = i + 1; j < elements.size(); ++j)
             EXPECT_FALSE(Overlap(elements[i].second, elements[j].second))
                 << elements[i].first << " " << Show(elements[i].second) << " overlaps "
@@ -554,7 +578,14 @@ void CheckRules(const TTaskDialogDescription& d, const TTaskDialogGeometry& g,
     EXPECT_EQ(g.Window.Width(), g.Client.cx + d.NonClient.cx);
     EXPECT_EQ(g.Window.Height(), g.Client.cy + d.NonClient.cy);
     EXPECT_LE(g.Client.cy, g.NaturalClientHeight);
-    EXPECT_TRUE(Inside(client, natural));
+    EXPECT_LE(g.Client.cy, d.WorkArea.Height() - d.NonClient.cy);
+    // Every strip inside the client: the buttons stay reachable however long the texts.
+    for (const TRect& strip : {g.ButtonStrip, g.FooterStrip, g.ExpandedStrip})
+        if (!Empty(strip)) {
+            EXPECT_TRUE(Inside(strip, client)) << Show(strip) << " outside " << Show(client);
+        }
+    const bool cut = g.MainInstruction.Cut || g.Content.Cut || g.ExpandedText.Cut;
+    EXPECT_EQ(cut, g.NaturalClientHeight > g.Client.cy);
 }
 
 // The 96-dpi value times 1.5, give or take the rounding of the constants summed into it.
