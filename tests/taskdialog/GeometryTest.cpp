@@ -53,31 +53,43 @@ TRect InDialog(TControl& control, TQVXCustomTaskDialog& dialog) {
     return {origin.x, origin.y, origin.x + control.GetWidth(), origin.y + control.GetHeight()};
 }
 
+using TInspect = std::function<void(TQVXCustomTaskDialog&)>;
+
+// The record's callback (a platform callback: CALLBACK, no exception leaves it): the created
+// page to the test's inspection, then OK.
+HRESULT CALLBACK InspectCreated(HWND window, UINT code, WPARAM, LPARAM, LONG_PTR data) {
+    if (code == TDN_CREATED) {
+        if (TQVXCustomTaskDialog* dialog = DialogOf(window))
+            (*reinterpret_cast<const TInspect*>(data))(*dialog);
+        else
+            ADD_FAILURE() << "not the emulated dialog";
+        PostMessageW(window, TDM_CLICK_BUTTON, IDOK, 0);
+    }
+    return S_OK;
+}
+
 // Runs the emulated dialog; inspect sees it once created, then OK closes it.
-void WithDialog(TASKDIALOGCONFIG config, const std::function<void(TQVXCustomTaskDialog&)>& inspect,
-                TQVXTaskDialogIndirectFunc entry = EmulatedTaskDialogIndirect) {
-    struct TState {
-        const std::function<void(TQVXCustomTaskDialog&)>* Inspect;
-    } state{&inspect};
+void WithDialog(TASKDIALOGCONFIG config, const TInspect& inspect) {
     config.cbSize = sizeof(config);
     config.dwCommonButtons |= kOk;
-    config.pfCallback = [](HWND window, UINT code, WPARAM, LPARAM, LONG_PTR data) -> HRESULT {
-        if (code == TDN_CREATED) {
-            auto* s = reinterpret_cast<TState*>(data);
-            if (TQVXCustomTaskDialog* dialog = DialogOf(window))
-                (*s->Inspect)(*dialog);
-            else
-                ADD_FAILURE() << "not the emulated dialog";
-            PostMessageW(window, TDM_CLICK_BUTTON, IDOK, 0);
-        }
-        return S_OK;
-    };
-    config.lpCallbackData = reinterpret_cast<LONG_PTR>(&state);
+    config.pfCallback = &InspectCreated;
+    config.lpCallbackData = reinterpret_cast<LONG_PTR>(&inspect);
     QuitWatchdog watchdog(std::chrono::seconds(20));
     int button = 0, radio = 0;
     BOOL verification = FALSE;
-    EXPECT_EQ(entry(&config, &button, &radio, &verification), S_OK);
+    EXPECT_EQ(EmulatedTaskDialogIndirect(&config, &button, &radio, &verification), S_OK);
     EXPECT_FALSE(watchdog.Fired()) << "the dialog did not close";
+}
+
+// The platform's dialog is no TQVXCustomTaskDialog: its window's width is read.
+HRESULT CALLBACK ReadWindowWidth(HWND window, UINT code, WPARAM, LPARAM, LONG_PTR data) {
+    if (code == TDN_CREATED) {
+        RECT r{};
+        ::GetWindowRect(window, &r);
+        *reinterpret_cast<int*>(data) = r.right - r.left;
+        PostMessageW(window, TDM_CLICK_BUTTON, IDOK, 0);
+    }
+    return S_OK;
 }
 
 TASKDIALOGCONFIG Record() {
@@ -197,19 +209,10 @@ TEST(EmulatedGeometry, WidthInDialogUnitsAsThePlatformDialogReadsIt) {
         TASKDIALOGCONFIG config = Record();
         config.cxWidth = cx;
         int platformWidth = 0, emulatedWidth = 0;
-        // The platform's dialog is no TQVXCustomTaskDialog: its window's rectangle is read.
         TASKDIALOGCONFIG platform = config;
         platform.dwCommonButtons = kOk;
         platform.lpCallbackData = reinterpret_cast<LONG_PTR>(&platformWidth);
-        platform.pfCallback = [](HWND window, UINT code, WPARAM, LPARAM, LONG_PTR data) -> HRESULT {
-            if (code == TDN_CREATED) {
-                RECT r{};
-                ::GetWindowRect(window, &r);
-                *reinterpret_cast<int*>(data) = r.right - r.left;
-                PostMessageW(window, TDM_CLICK_BUTTON, IDOK, 0);
-            }
-            return S_OK;
-        };
+        platform.pfCallback = &ReadWindowWidth;
         {
             QuitWatchdog watchdog(std::chrono::seconds(20));
             int button = 0;
@@ -218,6 +221,7 @@ TEST(EmulatedGeometry, WidthInDialogUnitsAsThePlatformDialogReadsIt) {
                 S_OK);
         }
         WithDialog(config, [&](TQVXCustomTaskDialog& d) { emulatedWidth = d.GetWidth(); });
+        EXPECT_GT(platformWidth, 0);
         EXPECT_NEAR(emulatedWidth, platformWidth, 2) << "cxWidth " << cx;
     }
 }
