@@ -37,9 +37,6 @@ constexpr DWORD kFlagRelativeToWindow = 0x1000;
 constexpr DWORD kFlagNoDefaultRadio = 0x4000;
 constexpr DWORD kFlagCanBeMinimized = 0x8000;
 
-constexpr TColor kStripColor = 0xF0F0F0; // RGB(240, 240, 240)
-constexpr TColor kFrameColor = 0x8C8C8C; // RGB(140, 140, 140)
-
 struct TCommonButtonKind {
     DWORD Bit;
     const char16_t* Caption;
@@ -135,6 +132,49 @@ private:
     std::vector<TEntry> m_icons;
 };
 
+// The shield pictures' key colour.
+constexpr TColor kShieldKey = 0xFF00FF;
+
+// A picture with a key colour as an icon whose mask holds the key: drawn, nothing of the key
+// shows on any background. (Drawn as a transparent bitmap, the key is whatever colour the
+// drawing code takes for it, and the key's square showed where that went wrong.)
+HICON KeyedIcon(const TBitmap& picture, TColor key) {
+    const int width = picture.GetWidth();
+    const int height = picture.GetHeight();
+    const std::vector<TColor> pixels = picture.Pixels();
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height)
+        throw EInvalidGraphic(u"The picture has no pixels to make an icon of");
+    // Rows of the monochrome mask are padded to 16 bits; a set bit is a transparent pixel.
+    const int maskStride = (width + 15) / 16 * 2;
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(maskStride) * height, 0);
+    std::vector<std::uint32_t> colour(pixels.size(), 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * width + x;
+            const auto rgb = static_cast<std::uint32_t>(pixels[i]) & 0xFFFFFF;
+            if (rgb == static_cast<std::uint32_t>(key)) {
+                mask[static_cast<std::size_t>(y) * maskStride + x / 8] |=
+                    static_cast<std::uint8_t>(0x80 >> (x % 8));
+                continue;
+            }
+            // Opaque, as blue, green, red, alpha.
+            colour[i] = 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16);
+        }
+    }
+    TBitmapHandle maskBitmap(::CreateBitmap(width, height, 1, 1, mask.data()));
+    TBitmapHandle colourBitmap(::CreateBitmap(width, height, 1, 32, colour.data()));
+    if (!maskBitmap.Valid() || !colourBitmap.Valid())
+        RaiseLastOSError();
+    ICONINFO info{};
+    info.fIcon = TRUE;
+    info.hbmMask = maskBitmap.Get();
+    info.hbmColor = colourBitmap.Get();
+    HICON icon = ::CreateIconIndirect(&info);
+    if (!icon)
+        RaiseLastOSError();
+    return icon;
+}
+
 TStandardIcons& StandardIcons() {
     static TStandardIcons icons;
     return icons;
@@ -179,7 +219,6 @@ void PanelLook(TPanel& panel) {
     panel.SetBevelKind(bkFlat);
     panel.SetBevelEdges({beTop});
     panel.SetParentBackground(false);
-    panel.SetColor(kStripColor);
 }
 
 } // namespace
@@ -202,6 +241,9 @@ const TMessageMap& TQVXCustomTaskDialog::ClassMessageMap() {
             QVX_MESSAGE(TDM_UPDATE_ICON, T, TDMUpdateIcon),
             QVX_MESSAGE(TDM_SET_FLAGS, T, TDMSetFlags),
             QVX_MESSAGE(WM_CLOSE, T, WMClose),
+            QVX_MESSAGE(WM_SYSCOLORCHANGE, T, WMSystemColorsChanged),
+            QVX_MESSAGE(WM_SETTINGCHANGE, T, WMSystemColorsChanged),
+            QVX_MESSAGE(WM_THEMECHANGED, T, WMSystemColorsChanged),
             QVX_MESSAGE(WM_COMMAND, T, WMCommand),
             QVX_MESSAGE(DM_GETDEFID, T, DMGetDefID),
             QVX_MESSAGE(WM_SETFOCUS, T, WMSetFocus),
@@ -242,7 +284,6 @@ TQVXCustomTaskDialog::TQVXCustomTaskDialog(TComponent* owner) : TForm(owner) {
         font.Assign(GetFont());
         font.SetPixelsPerInch(GetCurrentPPI());
         font.SetSize(11);
-        font.SetColor(clHotLight);
         m_mainInstruction->SetFont(&font);
     }
 
@@ -305,6 +346,9 @@ TQVXCustomTaskDialog::TQVXCustomTaskDialog(TComponent* owner) : TForm(owner) {
     m_callbackTimer->OnTimer =
         MakeMethod<TNotifyEvent>(this, &TQVXCustomTaskDialog::CallbackTimerTick);
     m_timerCount = 0;
+
+    m_colors = QVXResolveTaskDialogColors(QVXSystemTaskDialogColors());
+    ApplyColors();
 }
 
 TQVXCustomTaskDialog::~TQVXCustomTaskDialog() {
@@ -594,6 +638,7 @@ void TQVXCustomTaskDialog::BuildCommandLinks() {
         // Negative: the link gives its form no result of its own; ButtonClick decides.
         link->SetModalResult(-1);
         link->OnClick = MakeMethod<TNotifyEvent>(this, &TQVXCustomTaskDialog::ButtonClick);
+        link->SetColors(m_colors.CommandLink);
     }
 }
 
@@ -725,8 +770,7 @@ void TQVXCustomTaskDialog::SetIconImage(TImage& image, bool byHandle, ULONG_PTR 
         return;
     }
     case 106:
-        image.SetTransparent(true);
-        image.GetPicture()->Assign(&ShieldBitmap(large));
+        image.GetPicture()->GetIcon()->SetHandle(KeyedIcon(ShieldBitmap(large), kShieldKey));
         image.SetVisible(true);
         return;
     default:
@@ -1100,9 +1144,48 @@ void TQVXCustomTaskDialog::CollapseClick(TObject*) {
 void TQVXCustomTaskDialog::Paint(TCanvas& canvas) {
     TForm::Paint(canvas);
     // A one-pixel grey frame round the client area; the strips sit inside it.
-    canvas.GetPen()->SetColor(kFrameColor);
+    canvas.GetPen()->SetColor(m_colors.Frame);
     canvas.GetBrush()->SetColor(GetColor());
     canvas.Rectangle(GetClientRect());
+}
+
+// --- Colours --------------------------------------------------------------------------------
+
+void TQVXCustomTaskDialog::SetColorScheme(const TTaskDialogColors& colors) {
+    m_colors = colors;
+    m_colorsGiven = true;
+    ApplyColors();
+}
+
+void TQVXCustomTaskDialog::ApplyColors() {
+    SetColor(m_colors.Window);
+    GetFont()->SetColor(m_colors.WindowText);
+    m_mainInstruction->GetFont()->SetColor(m_colors.MainInstruction);
+    for (TPanel* strip : {m_buttonPanel, m_footerPanel, m_expandedInfo}) {
+        strip->SetColor(m_colors.Strip);
+        // Only where it differs: a font of its own would no longer follow the window's.
+        if (m_colors.StripText != m_colors.WindowText)
+            strip->GetFont()->SetColor(m_colors.StripText);
+        else if (!strip->GetParentFont())
+            strip->SetParentFont(true);
+    }
+    for (TQVXTaskLabel* label : {m_mainInstruction, m_content, m_expandText, m_footerText})
+        label->SetLinkColors(m_colors.Link, m_colors.SelectedLink, m_colors.SelectedLinkBackground);
+    for (TWinControl* button : m_buttons)
+        if (auto* link = dynamic_cast<TQVXCommandLinkButton*>(button))
+            link->SetColors(m_colors.CommandLink);
+    Invalidate();
+}
+
+void TQVXCustomTaskDialog::WMSystemColorsChanged(TMessage& message) {
+    DefaultHandler(message);
+    if (m_colorsGiven)
+        return;
+    const TTaskDialogColors colors = QVXResolveTaskDialogColors(QVXSystemTaskDialogColors());
+    if (colors == m_colors)
+        return;
+    m_colors = colors;
+    ApplyColors();
 }
 
 void TQVXCustomTaskDialog::KeyDown(WORD& key, TShiftState shift) {

@@ -22,6 +22,7 @@
 #include <platform/Panel.h>
 #include <platform/RadioButton.h>
 #include <platform/Timer.h>
+#include <taskdialog/QVXTaskDialogColors.h>
 #include <taskdialog/QVXTaskDlg.h>
 
 #include <cstdint>
@@ -62,6 +63,12 @@ public:
     // The millisecond tick count the timer notification counts from.
     std::uint32_t GetTimerCount() const noexcept { return m_timerCount; }
     void SetTimerCount(std::uint32_t count) noexcept { m_timerCount = count; }
+
+    // The colours the window paints with: the system's (high contrast, theme) when it is
+    // made and again after a change of the system's colours or settings, unless a scheme was
+    // given here, which then stays.
+    const TTaskDialogColors& ColorScheme() const noexcept { return m_colors; }
+    void SetColorScheme(const TTaskDialogColors& colors);
 
     // The text Ctrl+C copies.
     String ClipboardText() const;
@@ -121,6 +128,8 @@ protected:
     void TDMUpdateIcon(TMessage& message);
     void TDMSetFlags(TMessage& message);
     void WMClose(TMessage& message);
+    // A change of the system's colours, settings (high contrast) or visual style.
+    void WMSystemColorsChanged(TMessage& message);
     void WMCommand(TMessage& message);
     void DMGetDefID(TMessage& message);
 
@@ -183,6 +192,8 @@ private:
     // links (Up and Down); false when the focus is in neither.
     bool MoveInGroup(bool forward, bool vertical);
     void CopyToClipboard();
+    // m_colors onto the window and its parts.
+    void ApplyColors();
     TWinControl* FindButton(int id) const;
 
     // Between the start and the end of a build.
@@ -223,6 +234,8 @@ private:
     std::vector<int> m_pushLefts;
     // The button Enter presses while no button has the focus (one of the list controls).
     TWinControl* m_defaultButton = nullptr;
+    TTaskDialogColors m_colors;
+    bool m_colorsGiven = false;
     // Whether the first build has run (the window exists from then on).
     bool m_built = false;
 };

@@ -95,6 +95,17 @@ TQVXTextSize TQVXTaskLabel::HTMLTextSize() const {
     return data ? data->GetTextSize() : TQVXTextSize{};
 }
 
+void TQVXTaskLabel::SetLinkColors(TColor link, TColor selected, TColor selectedBackground) {
+    if (link == m_linkColor && selected == m_selectedLinkColor &&
+        selectedBackground == m_selectedLinkBackground)
+        return;
+    m_linkColor = link;
+    m_selectedLinkColor = selected;
+    m_selectedLinkBackground = selectedBackground;
+    // The links take their colour when the text is parsed.
+    UpdateHTML();
+}
+
 void TQVXTaskLabel::UpdateHTML() {
     if (m_isHTML) {
         if (TQVXHTMLData* data = m_render->GetData()) {
@@ -105,6 +116,12 @@ void TQVXTaskLabel::UpdateHTML() {
             data->SetDefaultHeight(font->GetHeight());
             data->SetDefaultFont(font->GetName());
             data->SetCharset(static_cast<std::uint8_t>(font->GetCharset()));
+            if (m_linkColor != clNone)
+                data->SetLinkColor(m_linkColor);
+            if (m_selectedLinkColor != clNone)
+                data->SetHighlightColor(m_selectedLinkColor);
+            if (m_selectedLinkBackground != clNone)
+                data->SetHighlightBgColor(m_selectedLinkBackground);
         }
         // Only the pair makes a line break: a lone line feed stays a character of the text.
         const String text = ReplaceAllText(GetText(), u"\r\n", u"<br>");

@@ -37,6 +37,13 @@ public:
     void SelectLink(int index);
     String LinkTarget(int index) const;
 
+    // The colours of links and of the link that has the focus (text and background); clNone
+    // leaves the text engine's own. Read at the next layout.
+    void SetLinkColors(TColor link, TColor selected, TColor selectedBackground);
+    TColor GetLinkColor() const noexcept { return m_linkColor; }
+    TColor GetSelectedLinkColor() const noexcept { return m_selectedLinkColor; }
+    TColor GetSelectedLinkBackground() const noexcept { return m_selectedLinkBackground; }
+
     // Parses and lays the caption out again (HTML mode) and resizes the label to it.
     virtual void UpdateHTML();
 
@@ -76,6 +83,9 @@ private:
     bool m_alreadyInSetBounds = false;
     bool m_isHTML = false;
     std::unique_ptr<TQVXHTMLRender> m_render;
+    TColor m_linkColor = clNone;
+    TColor m_selectedLinkColor = clNone;
+    TColor m_selectedLinkBackground = clNone;
 };
 
 } // namespace qvx
