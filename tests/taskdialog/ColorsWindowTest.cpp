@@ -210,3 +210,70 @@ TEST_F(DialogColors, AGivenSchemeOutlivesAChangeOfTheSystemsColours) {
 }
 
 } // namespace
+
+namespace {
+
+// Switches the system's high-contrast setting for the test's process only (nothing is written
+// to the user's profile) and puts it back.
+class HighContrastSetting {
+public:
+    HighContrastSetting() {
+        m_before.cbSize = sizeof m_before;
+        m_read = ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof m_before, &m_before, 0);
+    }
+    ~HighContrastSetting() {
+        if (m_changed)
+            ::SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof m_before, &m_before, 0);
+    }
+    HighContrastSetting(const HighContrastSetting&) = delete;
+    HighContrastSetting& operator=(const HighContrastSetting&) = delete;
+
+    // False where the system does not let a program switch it.
+    bool Set(bool on) {
+        if (!m_read)
+            return false;
+        HIGHCONTRASTW value = m_before;
+        value.dwFlags = on ? (value.dwFlags | HCF_HIGHCONTRASTON)
+                           : (value.dwFlags & ~static_cast<DWORD>(HCF_HIGHCONTRASTON));
+        value.lpszDefaultScheme = nullptr;
+        if (!::SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof value, &value, 0))
+            return false;
+        m_changed = true;
+        HIGHCONTRASTW now{};
+        now.cbSize = sizeof now;
+        return ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof now, &now, 0) &&
+               ((now.dwFlags & HCF_HIGHCONTRASTON) != 0) == on;
+    }
+
+private:
+    HIGHCONTRASTW m_before{};
+    bool m_read = false;
+    bool m_changed = false;
+};
+
+} // namespace
+
+TEST_F(DialogColors, FollowsTheSystemsHighContrastSetting) {
+    HighContrastSetting setting;
+    if (!setting.Set(false))
+        GTEST_SKIP() << "the system does not let a program switch high contrast";
+    TQVXCustomTaskDialog& d = Build(nullptr);
+    EXPECT_FALSE(d.ColorScheme().HighContrast);
+
+    ASSERT_TRUE(setting.Set(true));
+    ::SendMessageW(d.Handle(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+    EXPECT_TRUE(d.ColorScheme().HighContrast);
+    EXPECT_EQ(ColorToRGB(d.ButtonPanel()->GetColor()),
+              static_cast<TColor>(::GetSysColor(COLOR_BTNFACE)));
+    EXPECT_EQ(ColorToRGB(d.MainInstructionLabel()->GetFont()->GetColor()),
+              static_cast<TColor>(::GetSysColor(COLOR_WINDOWTEXT)));
+    auto* link = dynamic_cast<TQVXCommandLinkButton*>(d.Buttons().front());
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->GetColors().Caption, static_cast<TColor>(::GetSysColor(COLOR_HOTLIGHT)));
+
+    // And back.
+    ASSERT_TRUE(setting.Set(false));
+    ::SendMessageW(d.Handle(), WM_SYSCOLORCHANGE, 0, 0);
+    EXPECT_FALSE(d.ColorScheme().HighContrast);
+    EXPECT_EQ(ColorToRGB(d.ButtonPanel()->GetColor()), Rgb(240, 240, 240));
+}
