@@ -71,67 +71,6 @@ String ExecutableName() {
     return slash == String::npos ? full : full.substr(slash + 1);
 }
 
-// The standard icons at the sizes asked for, loaded once for the process: reading one from the
-// system's resources costs more than all the rest of a small dialog's build. Each dialog shows
-// a copy of its own.
-class TStandardIcons {
-public:
-    TStandardIcons() = default;
-    TStandardIcons(const TStandardIcons&) = delete;
-    TStandardIcons& operator=(const TStandardIcons&) = delete;
-    ~TStandardIcons() {
-        for (const TEntry& entry : m_icons)
-            ::DestroyIcon(entry.Icon);
-    }
-
-    // Icon 101 (warning) to 104 (information), owned by the cache.
-    HICON Get(int id, int size, bool large) {
-        const std::lock_guard<std::mutex> guard(m_lock);
-        for (const TEntry& entry : m_icons)
-            if (entry.Id == id && entry.Size == size && entry.Large == large)
-                return entry.Icon;
-        m_icons.reserve(m_icons.size() + 1); // the push below cannot fail and leak the icon
-        HICON icon = Load(id, size, large);
-        m_icons.push_back({id, size, large, icon});
-        return icon;
-    }
-
-private:
-    struct TEntry {
-        int Id;
-        int Size;
-        bool Large;
-        HICON Icon;
-    };
-
-    static HICON Load(int id, int size, bool large) {
-        static const LPCWSTR kStandard[] = {IDI_WARNING, IDI_QUESTION, IDI_ERROR, IDI_INFORMATION};
-        HICON icon = nullptr;
-        if (!large) {
-            // The small ones from the user-interface library's own icon resources.
-            icon =
-                static_cast<HICON>(::LoadImageW(::GetModuleHandleW(L"user32.dll"),
-                                                MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
-        }
-        if (!icon) {
-            // A shared icon: copied at the size, never destroyed itself.
-            HICON shared = ::LoadIconW(nullptr, kStandard[id - 101]);
-            if (!shared)
-                RaiseLastOSError();
-            icon = static_cast<HICON>(
-                ::CopyImage(shared, IMAGE_ICON, size, size, LR_COPYFROMRESOURCE));
-            if (!icon)
-                icon = static_cast<HICON>(::CopyImage(shared, IMAGE_ICON, size, size, 0));
-            if (!icon)
-                RaiseLastOSError();
-        }
-        return icon;
-    }
-
-    std::mutex m_lock;
-    std::vector<TEntry> m_icons;
-};
-
 // The shield pictures' key colour.
 constexpr TColor kShieldKey = 0xFF00FF;
 
@@ -174,6 +113,113 @@ HICON KeyedIcon(const TBitmap& picture, TColor key) {
         RaiseLastOSError();
     return icon;
 }
+
+// The standard icons at the sizes asked for, and the shields, loaded once for the process:
+// reading one from the system's resources costs more than all the rest of a small dialog's
+// build, and making the shield's mask about as much. Each dialog shows a copy of its own.
+class TStandardIcons {
+public:
+    TStandardIcons() = default;
+    TStandardIcons(const TStandardIcons&) = delete;
+    TStandardIcons& operator=(const TStandardIcons&) = delete;
+    ~TStandardIcons() {
+        for (const TEntry& entry : m_icons)
+            ::DestroyIcon(entry.Icon);
+    }
+
+    // The picture of icon 101 (warning) to 104 (information), or 106 (the shield, at its
+    // picture's size), drawn on the background into target: an opaque bitmap, so that no key
+    // or mask is left to the drawing, and copying it into an image costs a tenth of copying an
+    // icon (CopyIcon alone took about 2 ms under Wine). Each picture is drawn once per
+    // background.
+    void AssignPicture(TPicture& target, int id, int size, bool large, TColor background) {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        for (const TPictureEntry& entry : m_pictures)
+            if (entry.Id == id && entry.Size == size && entry.Large == large &&
+                entry.Background == background) {
+                target.Assign(entry.Picture.get());
+                return;
+            }
+        HICON icon = Icon(id, size, large);
+        ICONINFO info{};
+        if (!::GetIconInfo(icon, &info))
+            RaiseLastOSError();
+        TBitmapHandle colour(info.hbmColor), mask(info.hbmMask);
+        BITMAP bm{};
+        if (!::GetObjectW(colour.Valid() ? colour.Get() : mask.Get(), sizeof bm, &bm))
+            RaiseLastOSError();
+        const int height = colour.Valid() ? bm.bmHeight : bm.bmHeight / 2;
+        auto picture = std::make_unique<TBitmap>(bm.bmWidth, height, pf32bit);
+        TCanvas& canvas = picture->GetCanvas();
+        canvas.GetBrush()->SetColor(background);
+        canvas.FillRect({0, 0, bm.bmWidth, height});
+        ::DrawIconEx(canvas.GetHandle(), 0, 0, icon, bm.bmWidth, height, 0, nullptr, DI_NORMAL);
+        picture->FreeCanvasContext();
+        m_pictures.reserve(m_pictures.size() + 1);
+        target.Assign(picture.get());
+        m_pictures.push_back({id, size, large, background, std::move(picture)});
+    }
+
+private:
+    struct TEntry {
+        int Id;
+        int Size;
+        bool Large;
+        HICON Icon;
+    };
+    struct TPictureEntry {
+        int Id;
+        int Size;
+        bool Large;
+        TColor Background;
+        std::unique_ptr<TBitmap> Picture;
+    };
+
+    // The icon, loaded on first use; the lock is held.
+    HICON Icon(int id, int size, bool large) {
+        for (const TEntry& entry : m_icons)
+            if (entry.Id == id && entry.Size == size && entry.Large == large)
+                return entry.Icon;
+        m_icons.reserve(m_icons.size() + 1); // the push below cannot fail and leak the icon
+        HICON icon = Load(id, size, large);
+        m_icons.push_back({id, size, large, icon});
+        return icon;
+    }
+
+    static HICON Load(int id, int size, bool large) {
+        if (id == 106) {
+            TBitmap shield;
+            shield.LoadFromResourceName(CodeModule(),
+                                        large ? u"QVXBMPSHIELD_BIG" : u"QVXBMPSHIELD_SMALL");
+            return KeyedIcon(shield, kShieldKey);
+        }
+        static const LPCWSTR kStandard[] = {IDI_WARNING, IDI_QUESTION, IDI_ERROR, IDI_INFORMATION};
+        HICON icon = nullptr;
+        if (!large) {
+            // The small ones from the user-interface library's own icon resources.
+            icon =
+                static_cast<HICON>(::LoadImageW(::GetModuleHandleW(L"user32.dll"),
+                                                MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
+        }
+        if (!icon) {
+            // A shared icon: copied at the size, never destroyed itself.
+            HICON shared = ::LoadIconW(nullptr, kStandard[id - 101]);
+            if (!shared)
+                RaiseLastOSError();
+            icon = static_cast<HICON>(
+                ::CopyImage(shared, IMAGE_ICON, size, size, LR_COPYFROMRESOURCE));
+            if (!icon)
+                icon = static_cast<HICON>(::CopyImage(shared, IMAGE_ICON, size, size, 0));
+            if (!icon)
+                RaiseLastOSError();
+        }
+        return icon;
+    }
+
+    std::mutex m_lock;
+    std::vector<TEntry> m_icons;
+    std::vector<TPictureEntry> m_pictures;
+};
 
 TStandardIcons& StandardIcons() {
     static TStandardIcons icons;
@@ -221,6 +267,16 @@ void PanelLook(TPanel& panel) {
     panel.SetParentBackground(false);
 }
 
+// The scheme's colours of a strip. Its font only where the text colour differs: a font of its
+// own would no longer follow the window's.
+void StripColors(TPanel& strip, const TTaskDialogColors& colors) {
+    strip.SetColor(colors.Strip);
+    if (colors.StripText != colors.WindowText)
+        strip.GetFont()->SetColor(colors.StripText);
+    else if (!strip.GetParentFont())
+        strip.SetParentFont(true);
+}
+
 } // namespace
 
 const TMessageMap& TQVXCustomTaskDialog::ClassMessageMap() {
@@ -256,7 +312,11 @@ const TMessageMap& TQVXCustomTaskDialog::ClassMessageMap() {
 TQVXCustomTaskDialog::TQVXCustomTaskDialog(TComponent* owner) : TForm(owner) {
     SetBorderStyle(bsDialog);
     SetBorderIcons({});
-    SetColor(clWindow);
+    // The colours before the parts: set afterwards, each part would take them (and measure
+    // its text) again.
+    m_colors = QVXResolveTaskDialogColors(QVXSystemTaskDialogColors());
+    SetColor(m_colors.Window);
+    GetFont()->SetColor(m_colors.WindowText);
     GetFont()->SetName(u"Tahoma");
     GetFont()->SetHeight(-Scaled(11));
     SetKeyPreview(true);
@@ -284,6 +344,7 @@ TQVXCustomTaskDialog::TQVXCustomTaskDialog(TComponent* owner) : TForm(owner) {
         font.Assign(GetFont());
         font.SetPixelsPerInch(GetCurrentPPI());
         font.SetSize(11);
+        font.SetColor(m_colors.MainInstruction);
         m_mainInstruction->SetFont(&font);
     }
 
@@ -296,6 +357,7 @@ TQVXCustomTaskDialog::TQVXCustomTaskDialog(TComponent* owner) : TForm(owner) {
     m_buttonPanel = new TQVXDialogStrip(this);
     m_buttonPanel->SetParent(this);
     PanelLook(*m_buttonPanel);
+    StripColors(*m_buttonPanel, m_colors);
 
     m_verification = new TCheckBox(m_buttonPanel);
     m_verification->SetParent(m_buttonPanel);
@@ -308,6 +370,7 @@ TQVXCustomTaskDialog::TQVXCustomTaskDialog(TComponent* owner) : TForm(owner) {
     m_footerPanel = new TQVXDialogStrip(this);
     m_footerPanel->SetParent(this);
     PanelLook(*m_footerPanel);
+    StripColors(*m_footerPanel, m_colors);
 
     m_footerText = new TQVXTaskLabel(m_footerPanel);
     m_footerText->SetParent(m_footerPanel);
@@ -324,6 +387,7 @@ TQVXCustomTaskDialog::TQVXCustomTaskDialog(TComponent* owner) : TForm(owner) {
     m_expandedInfo = new TQVXDialogStrip(this);
     m_expandedInfo->SetParent(this);
     PanelLook(*m_expandedInfo);
+    StripColors(*m_expandedInfo, m_colors);
     m_expandedInfo->SetVisible(false);
 
     m_expandText = new TQVXTaskLabel(this);
@@ -347,8 +411,8 @@ TQVXCustomTaskDialog::TQVXCustomTaskDialog(TComponent* owner) : TForm(owner) {
         MakeMethod<TNotifyEvent>(this, &TQVXCustomTaskDialog::CallbackTimerTick);
     m_timerCount = 0;
 
-    m_colors = QVXResolveTaskDialogColors(QVXSystemTaskDialogColors());
-    ApplyColors();
+    for (TQVXTaskLabel* label : {m_mainInstruction, m_content, m_expandText, m_footerText})
+        label->SetLinkColors(m_colors.Link, m_colors.SelectedLink, m_colors.SelectedLinkBackground);
 }
 
 TQVXCustomTaskDialog::~TQVXCustomTaskDialog() {
@@ -719,7 +783,10 @@ void TQVXCustomTaskDialog::BuildContent() {
 void TQVXCustomTaskDialog::SetIconImage(TImage& image, bool byHandle, ULONG_PTR value, bool large) {
     const TTaskDialogIconSizes sizes = TaskDialogIconSizes(GetCurrentPPI());
     const int size = large ? sizes.Large : sizes.Small;
+    // Which of our pictures the image shows, so that a change of colours draws it again.
+    int& shown = &image == m_mainIcon ? m_mainIconPicture : m_footerIconPicture;
     if (byHandle) {
+        shown = 0;
         if (value == 0) {
             image.SetVisible(false);
             return;
@@ -756,21 +823,19 @@ void TQVXCustomTaskDialog::SetIconImage(TImage& image, bool byHandle, ULONG_PTR 
     case 0:
     case 100:
     case 105:
+        shown = 0;
         image.SetVisible(false);
         return;
     case 101:
     case 102:
     case 103:
-    case 104: {
-        HICON icon = ::CopyIcon(StandardIcons().Get(static_cast<int>(value), size, large));
-        if (!icon)
-            RaiseLastOSError();
-        image.GetPicture()->GetIcon()->SetHandle(icon);
-        image.SetVisible(true);
-        return;
-    }
+    case 104:
     case 106:
-        image.GetPicture()->GetIcon()->SetHandle(KeyedIcon(ShieldBitmap(large), kShieldKey));
+        // The main icon sits on the window, the footer's on its strip.
+        image.SetTransparent(false);
+        StandardIcons().AssignPicture(*image.GetPicture(), static_cast<int>(value), size, large,
+                                      large ? m_colors.Window : m_colors.Strip);
+        shown = static_cast<int>(value);
         image.SetVisible(true);
         return;
     default:
@@ -779,18 +844,6 @@ void TQVXCustomTaskDialog::SetIconImage(TImage& image, bool byHandle, ULONG_PTR 
         image.SetVisible(!image.GetPicture()->Empty());
         return;
     }
-}
-
-TBitmap& TQVXCustomTaskDialog::ShieldBitmap(bool large) {
-    // Loaded when a page first shows one: most dialogs never do.
-    std::unique_ptr<TBitmap>& shield = large ? m_shieldBmp : m_smallShield;
-    if (!shield) {
-        auto bitmap = std::make_unique<TBitmap>();
-        bitmap->LoadFromResourceName(CodeModule(),
-                                     large ? u"QVXBMPSHIELD_BIG" : u"QVXBMPSHIELD_SMALL");
-        shield = std::move(bitmap);
-    }
-    return *shield;
 }
 
 void TQVXCustomTaskDialog::BuildMainIcon() {
@@ -1161,19 +1214,18 @@ void TQVXCustomTaskDialog::ApplyColors() {
     SetColor(m_colors.Window);
     GetFont()->SetColor(m_colors.WindowText);
     m_mainInstruction->GetFont()->SetColor(m_colors.MainInstruction);
-    for (TPanel* strip : {m_buttonPanel, m_footerPanel, m_expandedInfo}) {
-        strip->SetColor(m_colors.Strip);
-        // Only where it differs: a font of its own would no longer follow the window's.
-        if (m_colors.StripText != m_colors.WindowText)
-            strip->GetFont()->SetColor(m_colors.StripText);
-        else if (!strip->GetParentFont())
-            strip->SetParentFont(true);
-    }
+    for (TPanel* strip : {m_buttonPanel, m_footerPanel, m_expandedInfo})
+        StripColors(*strip, m_colors);
     for (TQVXTaskLabel* label : {m_mainInstruction, m_content, m_expandText, m_footerText})
         label->SetLinkColors(m_colors.Link, m_colors.SelectedLink, m_colors.SelectedLinkBackground);
     for (TWinControl* button : m_buttons)
         if (auto* link = dynamic_cast<TQVXCommandLinkButton*>(button))
             link->SetColors(m_colors.CommandLink);
+    // The icons are drawn on their backgrounds.
+    if (m_mainIconPicture)
+        SetIconImage(*m_mainIcon, false, static_cast<ULONG_PTR>(m_mainIconPicture), true);
+    if (m_footerIconPicture)
+        SetIconImage(*m_footerIcon, false, static_cast<ULONG_PTR>(m_footerIconPicture), false);
     Invalidate();
 }
 

@@ -149,7 +149,6 @@ private:
     void BuildMainIcon();
     void BuildFooterIcon();
     void SetIconImage(TImage& image, bool byHandle, ULONG_PTR value, bool large);
-    TBitmap& ShieldBitmap(bool large);
     void FreeListControls();
     // Ends the dialog as the Cancel button would (the close box, Escape without one).
     void CancelDialog();
@@ -202,8 +201,6 @@ private:
     int m_horzPadding = 10;
     int m_calculatedWidth = 0;
     int m_leftMargin = 10;
-    std::unique_ptr<TBitmap> m_shieldBmp;
-    std::unique_ptr<TBitmap> m_smallShield;
     TQVXTaskLabel* m_mainInstruction = nullptr;
     TQVXTaskLabel* m_content = nullptr;
     TQVXTaskLabel* m_expandText = nullptr;
@@ -236,6 +233,9 @@ private:
     TWinControl* m_defaultButton = nullptr;
     TTaskDialogColors m_colors;
     bool m_colorsGiven = false;
+    // The standard picture (101 to 106) each icon image shows, 0 for none.
+    int m_mainIconPicture = 0;
+    int m_footerIconPicture = 0;
     // Whether the first build has run (the window exists from then on).
     bool m_built = false;
 };

@@ -180,6 +180,25 @@ TEST_F(DialogColors, NoPictureBackgroundShowsOnAnyBackground) {
     }
 }
 
+TEST_F(DialogColors, IconsTakeTheNewBackgroundWhenTheSchemeChanges) {
+    TTaskDialogSystemColors light = HighContrastSystem();
+    light.HighContrast = false;
+    light.Window = clWhite;
+    const TTaskDialogColors first = QVXResolveTaskDialogColors(light);
+    TQVXCustomTaskDialog& d = Build(&first);
+    // The shields' corners are their key: the background shows there.
+    std::vector<TColor> pixels = Pixels();
+    EXPECT_EQ(At(pixels, *d.MainIcon(), 0, 0), clWhite);
+    EXPECT_EQ(At(pixels, *d.FooterIcon(), 0, 0), first.Strip);
+
+    const TTaskDialogSystemColors dark = HighContrastSystem();
+    d.SetColorScheme(QVXResolveTaskDialogColors(dark));
+    pixels = Pixels();
+    EXPECT_EQ(At(pixels, *d.MainIcon(), 0, 0), dark.Window);
+    EXPECT_EQ(At(pixels, *d.FooterIcon(), 0, 0), dark.ButtonFace);
+    EXPECT_GT(std::count(pixels.begin(), pixels.end(), Rgb(35, 92, 196)), 100);
+}
+
 TEST_F(DialogColors, MainInstructionIsReadableOnTheSystemsScheme) {
     TQVXCustomTaskDialog& d = Build(nullptr);
     const TTaskDialogColors expected = QVXResolveTaskDialogColors(QVXSystemTaskDialogColors());
