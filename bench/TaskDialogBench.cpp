@@ -32,7 +32,9 @@
 
 #include <windows.h>
 
+#if defined(__x86_64__) || defined(_M_X64)
 #include <tlhelp32.h>
+#endif
 
 using namespace qvx;
 
@@ -203,6 +205,8 @@ int RunChildMode(const std::string& provider, int runs) {
 }
 
 // --- profile ----------------------------------------------------------------------------------
+
+#if defined(__x86_64__) || defined(_M_X64)
 
 // A loaded module's address range and its function table (the unwind data of x64 code).
 struct Module {
@@ -382,6 +386,16 @@ int RunProfile(const std::string& file, int dialogs) {
     std::printf("%s%zu samples written to %s\n", head, samples.size(), file.c_str());
     return 0;
 }
+
+#else
+
+int RunProfile(const std::string&, int) {
+    std::fprintf(stderr,
+                 "qvx_taskdialog_bench: --profile walks x64 stacks; use the 64-bit build\n");
+    return 1;
+}
+
+#endif
 
 } // namespace
 
