@@ -116,12 +116,19 @@ void TQVXTaskLabel::UpdateHTML() {
             data->SetDefaultHeight(font->GetHeight());
             data->SetDefaultFont(font->GetName());
             data->SetCharset(static_cast<std::uint8_t>(font->GetCharset()));
-            if (m_linkColor != clNone)
-                data->SetLinkColor(m_linkColor);
-            if (m_selectedLinkColor != clNone)
-                data->SetHighlightColor(m_selectedLinkColor);
-            if (m_selectedLinkBackground != clNone)
-                data->SetHighlightBgColor(m_selectedLinkBackground);
+            // The engine's own colours are kept, so that clNone brings them back.
+            if (!m_engineColorsKept) {
+                m_engineLinkColor = data->GetLinkColor();
+                m_engineSelectedLinkColor = data->GetHighlightColor();
+                m_engineSelectedLinkBackground = data->GetHighlightBgColor();
+                m_engineColorsKept = true;
+            }
+            data->SetLinkColor(m_linkColor != clNone ? m_linkColor : m_engineLinkColor);
+            data->SetHighlightColor(m_selectedLinkColor != clNone ? m_selectedLinkColor
+                                                                  : m_engineSelectedLinkColor);
+            data->SetHighlightBgColor(m_selectedLinkBackground != clNone
+                                          ? m_selectedLinkBackground
+                                          : m_engineSelectedLinkBackground);
         }
         // Only the pair makes a line break: a lone line feed stays a character of the text.
         const String text = ReplaceAllText(GetText(), u"\r\n", u"<br>");

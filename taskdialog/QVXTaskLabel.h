@@ -86,6 +86,10 @@ private:
     TColor m_linkColor = clNone;
     TColor m_selectedLinkColor = clNone;
     TColor m_selectedLinkBackground = clNone;
+    bool m_engineColorsKept = false;
+    TColor m_engineLinkColor = clNone;
+    TColor m_engineSelectedLinkColor = clNone;
+    TColor m_engineSelectedLinkBackground = clNone;
 };
 
 } // namespace qvx
