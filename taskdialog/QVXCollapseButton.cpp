@@ -30,7 +30,9 @@ TQVXCollapseButton::TQVXCollapseButton(TComponent* owner) : TCustomControl(owner
     m_images = std::make_unique<TImageList>(nullptr, 19, 19);
     TBitmap strip;
     strip.LoadFromResourceName(CodeModule(), u"QVXBMPCOL_BUTTON");
-    m_images->AddMasked(strip, clNone);
+    // The pictures' background (their bottom-left pixel) is left out, so that it never shows as a
+    // square on another background (a high-contrast scheme's).
+    m_images->AddMasked(strip, strip.GetTransparentColor());
 }
 
 TQVXCollapseButton::~TQVXCollapseButton() {

@@ -8,19 +8,8 @@ namespace qvx {
 
 namespace {
 
-constexpr TColor Rgb(int r, int g, int b) {
-    return static_cast<TColor>(r | (g << 8) | (b << 16));
-}
-
 constexpr int CaptionPoints = 11;
 constexpr int NotePoints = 7;
-constexpr TColor CaptionColor = Rgb(21, 28, 145);
-constexpr TColor CaptionDisabledColor = Rgb(173, 173, 173);
-constexpr TColor NoteColor = clBlue;
-constexpr TColor NoteDisabledColor = clRed;
-constexpr TColor DefaultFrameColor = Rgb(151, 234, 255);
-constexpr TColor HotFrameColor = Rgb(198, 198, 198);
-constexpr TColor PressedFrameColor = Rgb(173, 173, 173);
 constexpr int FrameCorner = 3;
 
 // The extent of text measured from an empty rectangle, on the screen's DC.
@@ -58,7 +47,9 @@ TQVXCommandLinkButton::TQVXCommandLinkButton(TComponent* owner) : TCustomControl
     m_images = std::make_unique<TImageList>(nullptr, 16, 16);
     TBitmap strip;
     strip.LoadFromResourceName(CodeModule(), u"QVXBMPCL_ARROWS");
-    m_images->AddMasked(strip, clNone);
+    // The pictures' background (their bottom-left pixel) is left out, so that it never shows as a
+    // square on another background (a high-contrast scheme's).
+    m_images->AddMasked(strip, strip.GetTransparentColor());
     SetHeight(GetDefaultHeight());
     RecalculateHeight();
 }
@@ -82,14 +73,14 @@ int TQVXCommandLinkButton::GetDefaultHeight() const {
 TFontDesc TQVXCommandLinkButton::CaptionFont() const {
     TFontDesc font; // the platform's default face
     font.SetSize(CaptionPoints, GetCurrentPPI());
-    font.Color = GetEnabled() ? CaptionColor : CaptionDisabledColor;
+    font.Color = GetEnabled() ? m_colors.Caption : m_colors.CaptionDisabled;
     return font;
 }
 
 TFontDesc TQVXCommandLinkButton::NoteFont() const {
     TFontDesc font;
     font.SetSize(NotePoints, GetCurrentPPI());
-    font.Color = GetEnabled() ? NoteColor : NoteDisabledColor;
+    font.Color = GetEnabled() ? m_colors.Note : m_colors.NoteDisabled;
     return font;
 }
 
@@ -152,6 +143,13 @@ void TQVXCommandLinkButton::SetIsDefault(bool isDefault) {
     Invalidate();
 }
 
+void TQVXCommandLinkButton::SetColors(const TQVXCommandLinkColors& colors) {
+    if (colors == m_colors)
+        return;
+    m_colors = colors;
+    Invalidate();
+}
+
 void TQVXCommandLinkButton::SetIsElevationButton(bool elevation) {
     if (elevation == m_isElevationButton)
         return;
@@ -190,7 +188,8 @@ void TQVXCommandLinkButton::ChangeScale(int multiplier, int divisor) {
 void TQVXCommandLinkButton::EraseBackground(HDC dc) {
     RECT r{};
     ::GetClientRect(Handle(), &r);
-    ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_WINDOW));
+    TBrushHandle brush(::CreateSolidBrush(static_cast<COLORREF>(ColorToRGB(m_colors.Background))));
+    ::FillRect(dc, &r, brush.Valid() ? brush.Get() : ::GetSysColorBrush(COLOR_WINDOW));
 }
 
 void TQVXCommandLinkButton::Paint(TCanvas& canvas) {
@@ -200,12 +199,12 @@ void TQVXCommandLinkButton::Paint(TCanvas& canvas) {
     const TRect whole{0, 0, client.cx, client.cy};
     if (m_isDefault) {
         const TColor pen = canvas.GetPen()->GetColor();
-        canvas.GetPen()->SetColor(DefaultFrameColor);
+        canvas.GetPen()->SetColor(m_colors.DefaultFrame);
         canvas.RoundRect(whole, FrameCorner, FrameCorner);
         canvas.GetPen()->SetColor(pen);
     }
     if (MouseInControl()) {
-        canvas.GetPen()->SetColor(m_buttonDown ? PressedFrameColor : HotFrameColor);
+        canvas.GetPen()->SetColor(m_buttonDown ? m_colors.PressedFrame : m_colors.HotFrame);
         canvas.RoundRect(whole, FrameCorner, FrameCorner);
     }
     const TQVXCommandLinkLayout layout =

@@ -17,6 +17,7 @@
 #include <platform/FontDesc.h>
 #include <platform/ImageList.h>
 #include <taskdialog/QVXDialogControlsLayout.h>
+#include <taskdialog/QVXTaskDialogColors.h>
 
 #include <memory>
 
@@ -52,6 +53,10 @@ public:
     // Given to the form after OnClick unless negative.
     TModalResult GetModalResult() const noexcept { return m_modalResult; }
     void SetModalResult(TModalResult result) { m_modalResult = result; }
+
+    // Background, texts and frames; the dialog gives its scheme's (high contrast).
+    const TQVXCommandLinkColors& GetColors() const noexcept { return m_colors; }
+    void SetColors(const TQVXCommandLinkColors& colors);
 
     // The least height (41 at 96 dpi) at the control's resolution.
     int GetDefaultHeight() const;
@@ -106,6 +111,7 @@ private:
     TRect m_textRect;
     bool m_buttonDown = false;
     std::unique_ptr<TImageList> m_images;
+    TQVXCommandLinkColors m_colors;
 };
 
 } // namespace qvx

@@ -39,9 +39,6 @@ constexpr DWORD kFlagRelativeToWindow = 0x1000;
 constexpr DWORD kFlagNoDefaultRadio = 0x4000;
 constexpr DWORD kFlagCanBeMinimized = 0x8000;
 
-constexpr TColor kStripColor = 0xF0F0F0; // RGB(240, 240, 240)
-constexpr TColor kFrameColor = 0x8C8C8C; // RGB(140, 140, 140)
-
 struct TCommonButtonKind {
     DWORD Bit;
     const char16_t* Caption;
@@ -76,9 +73,52 @@ String ExecutableName() {
     return slash == String::npos ? full : full.substr(slash + 1);
 }
 
-// The standard icons at the sizes asked for, loaded once for the process: reading one from the
-// system's resources costs more than all the rest of a small dialog's build. Each dialog shows
-// a copy of its own.
+// The shield pictures' key colour.
+constexpr TColor kShieldKey = 0xFF00FF;
+
+// A picture with a key colour as an icon whose mask holds the key: drawn, nothing of the key
+// shows on any background. (Drawn as a transparent bitmap, the key is whatever colour the
+// drawing code takes for it, and the key's square showed where that went wrong.)
+HICON KeyedIcon(const TBitmap& picture, TColor key) {
+    const int width = picture.GetWidth();
+    const int height = picture.GetHeight();
+    const std::vector<TColor> pixels = picture.Pixels();
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height)
+        throw EInvalidGraphic(u"The picture has no pixels to make an icon of");
+    // Rows of the monochrome mask are padded to 16 bits; a set bit is a transparent pixel.
+    const int maskStride = (width + 15) / 16 * 2;
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(maskStride) * height, 0);
+    std::vector<std::uint32_t> colour(pixels.size(), 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * width + x;
+            const auto rgb = static_cast<std::uint32_t>(pixels[i]) & 0xFFFFFF;
+            if (rgb == static_cast<std::uint32_t>(key)) {
+                mask[static_cast<std::size_t>(y) * maskStride + x / 8] |=
+                    static_cast<std::uint8_t>(0x80 >> (x % 8));
+                continue;
+            }
+            // Opaque, as blue, green, red, alpha.
+            colour[i] = 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16);
+        }
+    }
+    TBitmapHandle maskBitmap(::CreateBitmap(width, height, 1, 1, mask.data()));
+    TBitmapHandle colourBitmap(::CreateBitmap(width, height, 1, 32, colour.data()));
+    if (!maskBitmap.Valid() || !colourBitmap.Valid())
+        RaiseLastOSError();
+    ICONINFO info{};
+    info.fIcon = TRUE;
+    info.hbmMask = maskBitmap.Get();
+    info.hbmColor = colourBitmap.Get();
+    HICON icon = ::CreateIconIndirect(&info);
+    if (!icon)
+        RaiseLastOSError();
+    return icon;
+}
+
+// The standard icons at the sizes asked for, and the shields, loaded once for the process:
+// reading one from the system's resources costs more than all the rest of a small dialog's
+// build, and making the shield's mask about as much. Each dialog shows a copy of its own.
 class TStandardIcons {
 public:
     TStandardIcons() = default;
@@ -89,16 +129,37 @@ public:
             ::DestroyIcon(entry.Icon);
     }
 
-    // Icon 101 (warning) to 104 (information), owned by the cache.
-    HICON Get(int id, int size, bool large) {
+    // The picture of icon 101 (warning) to 104 (information), or 106 (the shield, at its
+    // picture's size), drawn on the background into target: an opaque bitmap, so that no key
+    // or mask is left to the drawing, and copying it into an image costs a tenth of copying an
+    // icon (CopyIcon alone took about 2 ms under Wine). Each picture is drawn once per
+    // background.
+    void AssignPicture(TPicture& target, int id, int size, bool large, TColor background) {
         const std::lock_guard<std::mutex> guard(m_lock);
-        for (const TEntry& entry : m_icons)
-            if (entry.Id == id && entry.Size == size && entry.Large == large)
-                return entry.Icon;
-        m_icons.reserve(m_icons.size() + 1); // the push below cannot fail and leak the icon
-        HICON icon = Load(id, size, large);
-        m_icons.push_back({id, size, large, icon});
-        return icon;
+        for (const TPictureEntry& entry : m_pictures)
+            if (entry.Id == id && entry.Size == size && entry.Large == large &&
+                entry.Background == background) {
+                target.Assign(entry.Picture.get());
+                return;
+            }
+        HICON icon = Icon(id, size, large);
+        ICONINFO info{};
+        if (!::GetIconInfo(icon, &info))
+            RaiseLastOSError();
+        TBitmapHandle colour(info.hbmColor), mask(info.hbmMask);
+        BITMAP bm{};
+        if (!::GetObjectW(colour.Valid() ? colour.Get() : mask.Get(), sizeof bm, &bm))
+            RaiseLastOSError();
+        const int height = colour.Valid() ? bm.bmHeight : bm.bmHeight / 2;
+        auto picture = std::make_unique<TBitmap>(bm.bmWidth, height, pf32bit);
+        TCanvas& canvas = picture->GetCanvas();
+        canvas.GetBrush()->SetColor(background);
+        canvas.FillRect({0, 0, bm.bmWidth, height});
+        ::DrawIconEx(canvas.GetHandle(), 0, 0, icon, bm.bmWidth, height, 0, nullptr, DI_NORMAL);
+        picture->FreeCanvasContext();
+        m_pictures.reserve(m_pictures.size() + 1);
+        target.Assign(picture.get());
+        m_pictures.push_back({id, size, large, background, std::move(picture)});
     }
 
 private:
@@ -108,8 +169,32 @@ private:
         bool Large;
         HICON Icon;
     };
+    struct TPictureEntry {
+        int Id;
+        int Size;
+        bool Large;
+        TColor Background;
+        std::unique_ptr<TBitmap> Picture;
+    };
+
+    // The icon, loaded on first use; the lock is held.
+    HICON Icon(int id, int size, bool large) {
+        for (const TEntry& entry : m_icons)
+            if (entry.Id == id && entry.Size == size && entry.Large == large)
+                return entry.Icon;
+        m_icons.reserve(m_icons.size() + 1); // the push below cannot fail and leak the icon
+        HICON icon = Load(id, size, large);
+        m_icons.push_back({id, size, large, icon});
+        return icon;
+    }
 
     static HICON Load(int id, int size, bool large) {
+        if (id == 106) {
+            TBitmap shield;
+            shield.LoadFromResourceName(CodeModule(),
+                                        large ? u"QVXBMPSHIELD_BIG" : u"QVXBMPSHIELD_SMALL");
+            return KeyedIcon(shield, kShieldKey);
+        }
         static const LPCWSTR kStandard[] = {IDI_WARNING, IDI_QUESTION, IDI_ERROR, IDI_INFORMATION};
         HICON icon = nullptr;
         if (!large) {
@@ -135,6 +220,7 @@ private:
 
     std::mutex m_lock;
     std::vector<TEntry> m_icons;
+    std::vector<TPictureEntry> m_pictures;
 };
 
 TStandardIcons& StandardIcons() {
@@ -181,7 +267,16 @@ void PanelLook(TPanel& panel) {
     panel.SetBevelKind(bkFlat);
     panel.SetBevelEdges({beTop});
     panel.SetParentBackground(false);
-    panel.SetColor(kStripColor);
+}
+
+// The scheme's colours of a strip. Its font only where the text colour differs: a font of its
+// own would no longer follow the window's.
+void StripColors(TPanel& strip, const TTaskDialogColors& colors) {
+    strip.SetColor(colors.Strip);
+    if (colors.StripText != colors.WindowText)
+        strip.GetFont()->SetColor(colors.StripText);
+    else if (!strip.GetParentFont())
+        strip.SetParentFont(true);
 }
 
 } // namespace
@@ -204,6 +299,9 @@ const TMessageMap& TQVXCustomTaskDialog::ClassMessageMap() {
             QVX_MESSAGE(TDM_UPDATE_ICON, T, TDMUpdateIcon),
             QVX_MESSAGE(TDM_SET_FLAGS, T, TDMSetFlags),
             QVX_MESSAGE(WM_CLOSE, T, WMClose),
+            QVX_MESSAGE(WM_SYSCOLORCHANGE, T, WMSystemColorsChanged),
+            QVX_MESSAGE(WM_SETTINGCHANGE, T, WMSystemColorsChanged),
+            QVX_MESSAGE(WM_THEMECHANGED, T, WMSystemColorsChanged),
             QVX_MESSAGE(WM_COMMAND, T, WMCommand),
             QVX_MESSAGE(DM_GETDEFID, T, DMGetDefID),
             QVX_MESSAGE(WM_SETFOCUS, T, WMSetFocus),
@@ -217,7 +315,11 @@ const TMessageMap& TQVXCustomTaskDialog::ClassMessageMap() {
 TQVXCustomTaskDialog::TQVXCustomTaskDialog(TComponent* owner) : TForm(owner) {
     SetBorderStyle(bsDialog);
     SetBorderIcons({});
-    SetColor(clWindow);
+    // The colours before the parts: set afterwards, each part would take them (and measure
+    // its text) again.
+    m_colors = QVXResolveTaskDialogColors(QVXSystemTaskDialogColors());
+    SetColor(m_colors.Window);
+    GetFont()->SetColor(m_colors.WindowText);
     GetFont()->SetName(u"Tahoma");
     GetFont()->SetHeight(-Scaled(11));
     SetKeyPreview(true);
@@ -245,7 +347,7 @@ TQVXCustomTaskDialog::TQVXCustomTaskDialog(TComponent* owner) : TForm(owner) {
         font.Assign(GetFont());
         font.SetPixelsPerInch(GetCurrentPPI());
         font.SetSize(11);
-        font.SetColor(clHotLight);
+        font.SetColor(m_colors.MainInstruction);
         m_mainInstruction->SetFont(&font);
     }
 
@@ -258,6 +360,7 @@ TQVXCustomTaskDialog::TQVXCustomTaskDialog(TComponent* owner) : TForm(owner) {
     m_buttonPanel = new TQVXDialogStrip(this);
     m_buttonPanel->SetParent(this);
     PanelLook(*m_buttonPanel);
+    StripColors(*m_buttonPanel, m_colors);
 
     m_verification = new TCheckBox(m_buttonPanel);
     m_verification->SetParent(m_buttonPanel);
@@ -270,6 +373,7 @@ TQVXCustomTaskDialog::TQVXCustomTaskDialog(TComponent* owner) : TForm(owner) {
     m_footerPanel = new TQVXDialogStrip(this);
     m_footerPanel->SetParent(this);
     PanelLook(*m_footerPanel);
+    StripColors(*m_footerPanel, m_colors);
 
     m_footerText = new TQVXTaskLabel(m_footerPanel);
     m_footerText->SetParent(m_footerPanel);
@@ -286,6 +390,7 @@ TQVXCustomTaskDialog::TQVXCustomTaskDialog(TComponent* owner) : TForm(owner) {
     m_expandedInfo = new TQVXDialogStrip(this);
     m_expandedInfo->SetParent(this);
     PanelLook(*m_expandedInfo);
+    StripColors(*m_expandedInfo, m_colors);
     m_expandedInfo->SetVisible(false);
 
     m_expandText = new TQVXTaskLabel(this);
@@ -308,6 +413,9 @@ TQVXCustomTaskDialog::TQVXCustomTaskDialog(TComponent* owner) : TForm(owner) {
     m_callbackTimer->OnTimer =
         MakeMethod<TNotifyEvent>(this, &TQVXCustomTaskDialog::CallbackTimerTick);
     m_timerCount = 0;
+
+    for (TQVXTaskLabel* label : {m_mainInstruction, m_content, m_expandText, m_footerText})
+        label->SetLinkColors(m_colors.Link, m_colors.SelectedLink, m_colors.SelectedLinkBackground);
 }
 
 TQVXCustomTaskDialog::~TQVXCustomTaskDialog() {
@@ -541,6 +649,7 @@ void TQVXCustomTaskDialog::BuildCommandLinks() {
         // Negative: the link gives its form no result of its own; ButtonClick decides.
         link->SetModalResult(-1);
         link->OnClick = MakeMethod<TNotifyEvent>(this, &TQVXCustomTaskDialog::ButtonClick);
+        link->SetColors(m_colors.CommandLink);
     }
 }
 
@@ -619,7 +728,10 @@ void TQVXCustomTaskDialog::BuildContent() {
 void TQVXCustomTaskDialog::SetIconImage(TImage& image, bool byHandle, ULONG_PTR value, bool large) {
     const TTaskDialogIconSizes sizes = TaskDialogIconSizes(GetCurrentPPI());
     const int size = large ? sizes.Large : sizes.Small;
+    // Which of our pictures the image shows, so that a change of colours draws it again.
+    int& shown = &image == m_mainIcon ? m_mainIconPicture : m_footerIconPicture;
     if (byHandle) {
+        shown = 0;
         if (value == 0) {
             image.SetVisible(false);
             return;
@@ -656,22 +768,19 @@ void TQVXCustomTaskDialog::SetIconImage(TImage& image, bool byHandle, ULONG_PTR 
     case 0:
     case 100:
     case 105:
+        shown = 0;
         image.SetVisible(false);
         return;
     case 101:
     case 102:
     case 103:
-    case 104: {
-        HICON icon = ::CopyIcon(StandardIcons().Get(static_cast<int>(value), size, large));
-        if (!icon)
-            RaiseLastOSError();
-        image.GetPicture()->GetIcon()->SetHandle(icon);
-        image.SetVisible(true);
-        return;
-    }
+    case 104:
     case 106:
-        image.SetTransparent(true);
-        image.GetPicture()->Assign(&ShieldBitmap(large));
+        // The main icon sits on the window, the footer's on its strip.
+        image.SetTransparent(false);
+        StandardIcons().AssignPicture(*image.GetPicture(), static_cast<int>(value), size, large,
+                                      large ? m_colors.Window : m_colors.Strip);
+        shown = static_cast<int>(value);
         image.SetVisible(true);
         return;
     default:
@@ -680,18 +789,6 @@ void TQVXCustomTaskDialog::SetIconImage(TImage& image, bool byHandle, ULONG_PTR 
         image.SetVisible(!image.GetPicture()->Empty());
         return;
     }
-}
-
-TBitmap& TQVXCustomTaskDialog::ShieldBitmap(bool large) {
-    // Loaded when a page first shows one: most dialogs never do.
-    std::unique_ptr<TBitmap>& shield = large ? m_shieldBmp : m_smallShield;
-    if (!shield) {
-        auto bitmap = std::make_unique<TBitmap>();
-        bitmap->LoadFromResourceName(CodeModule(),
-                                     large ? u"QVXBMPSHIELD_BIG" : u"QVXBMPSHIELD_SMALL");
-        shield = std::move(bitmap);
-    }
-    return *shield;
 }
 
 void TQVXCustomTaskDialog::BuildMainIcon() {
@@ -1117,9 +1214,47 @@ void TQVXCustomTaskDialog::CollapseClick(TObject*) {
 void TQVXCustomTaskDialog::Paint(TCanvas& canvas) {
     TForm::Paint(canvas);
     // A one-pixel grey frame round the client area; the strips sit inside it.
-    canvas.GetPen()->SetColor(kFrameColor);
+    canvas.GetPen()->SetColor(m_colors.Frame);
     canvas.GetBrush()->SetColor(GetColor());
     canvas.Rectangle(GetClientRect());
+}
+
+// --- Colours --------------------------------------------------------------------------------
+
+void TQVXCustomTaskDialog::SetColorScheme(const TTaskDialogColors& colors) {
+    m_colors = colors;
+    m_colorsGiven = true;
+    ApplyColors();
+}
+
+void TQVXCustomTaskDialog::ApplyColors() {
+    SetColor(m_colors.Window);
+    GetFont()->SetColor(m_colors.WindowText);
+    m_mainInstruction->GetFont()->SetColor(m_colors.MainInstruction);
+    for (TPanel* strip : {m_buttonPanel, m_footerPanel, m_expandedInfo})
+        StripColors(*strip, m_colors);
+    for (TQVXTaskLabel* label : {m_mainInstruction, m_content, m_expandText, m_footerText})
+        label->SetLinkColors(m_colors.Link, m_colors.SelectedLink, m_colors.SelectedLinkBackground);
+    for (TWinControl* button : m_buttons)
+        if (auto* link = dynamic_cast<TQVXCommandLinkButton*>(button))
+            link->SetColors(m_colors.CommandLink);
+    // The icons are drawn on their backgrounds.
+    if (m_mainIconPicture)
+        SetIconImage(*m_mainIcon, false, static_cast<ULONG_PTR>(m_mainIconPicture), true);
+    if (m_footerIconPicture)
+        SetIconImage(*m_footerIcon, false, static_cast<ULONG_PTR>(m_footerIconPicture), false);
+    Invalidate();
+}
+
+void TQVXCustomTaskDialog::WMSystemColorsChanged(TMessage& message) {
+    DefaultHandler(message);
+    if (m_colorsGiven)
+        return;
+    const TTaskDialogColors colors = QVXResolveTaskDialogColors(QVXSystemTaskDialogColors());
+    if (colors == m_colors)
+        return;
+    m_colors = colors;
+    ApplyColors();
 }
 
 void TQVXCustomTaskDialog::KeyDown(WORD& key, TShiftState shift) {

@@ -25,6 +25,7 @@
 #include <platform/Panel.h>
 #include <platform/RadioButton.h>
 #include <platform/Timer.h>
+#include <taskdialog/QVXTaskDialogColors.h>
 #include <taskdialog/QVXTaskDialogLayout.h>
 #include <taskdialog/QVXTaskDlg.h>
 
@@ -69,6 +70,12 @@ public:
     // The millisecond tick count the timer notification counts from.
     std::uint32_t GetTimerCount() const noexcept { return m_timerCount; }
     void SetTimerCount(std::uint32_t count) noexcept { m_timerCount = count; }
+
+    // The colours the window paints with: the system's (high contrast, theme) when it is
+    // made and again after a change of the system's colours or settings, unless a scheme was
+    // given here, which then stays.
+    const TTaskDialogColors& ColorScheme() const noexcept { return m_colors; }
+    void SetColorScheme(const TTaskDialogColors& colors);
 
     // The text Ctrl+C copies.
     String ClipboardText() const;
@@ -129,6 +136,8 @@ protected:
     void TDMUpdateIcon(TMessage& message);
     void TDMSetFlags(TMessage& message);
     void WMClose(TMessage& message);
+    // A change of the system's colours, settings (high contrast) or visual style.
+    void WMSystemColorsChanged(TMessage& message);
     void WMCommand(TMessage& message);
     void DMGetDefID(TMessage& message);
     void WMDpiChanged(TMessage& message);
@@ -149,7 +158,6 @@ private:
     void BuildMainIcon();
     void BuildFooterIcon();
     void SetIconImage(TImage& image, bool byHandle, ULONG_PTR value, bool large);
-    TBitmap& ShieldBitmap(bool large);
     void FreeListControls();
     // Ends the dialog as the Cancel button would (the close box, Escape without one).
     void CancelDialog();
@@ -194,6 +202,8 @@ private:
     // links (Up and Down); false when the focus is in neither.
     bool MoveInGroup(bool forward, bool vertical);
     void CopyToClipboard();
+    // m_colors onto the window and its parts.
+    void ApplyColors();
     TWinControl* FindButton(int id) const;
 
     // Between the start and the end of a build.
@@ -203,8 +213,6 @@ private:
     TTaskDialogGeometry m_geometry;
     // Measures for the layout as the labels paint: the platform's text extents.
     std::unique_ptr<IQVXHTMLMeasurer> m_measurer;
-    std::unique_ptr<TBitmap> m_shieldBmp;
-    std::unique_ptr<TBitmap> m_smallShield;
     TQVXTaskLabel* m_mainInstruction = nullptr;
     TQVXTaskLabel* m_content = nullptr;
     TQVXTaskLabel* m_expandText = nullptr;
@@ -232,6 +240,11 @@ private:
     std::vector<std::pair<TQVXTaskLabel*, TWinControl*>> m_textNames;
     // The button Enter presses while no button has the focus (one of the list controls).
     TWinControl* m_defaultButton = nullptr;
+    TTaskDialogColors m_colors;
+    bool m_colorsGiven = false;
+    // The standard picture (101 to 106) each icon image shows, 0 for none.
+    int m_mainIconPicture = 0;
+    int m_footerIconPicture = 0;
     // Whether the first build has run (the window exists from then on).
     bool m_built = false;
 };

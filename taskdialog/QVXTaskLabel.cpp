@@ -128,6 +128,17 @@ void TQVXTaskLabel::Place(const TRect& bounds, const TFontDesc& font, std::vecto
     UpdateHTML();
 }
 
+void TQVXTaskLabel::SetLinkColors(TColor link, TColor selected, TColor selectedBackground) {
+    if (link == m_linkColor && selected == m_selectedLinkColor &&
+        selectedBackground == m_selectedLinkBackground)
+        return;
+    m_linkColor = link;
+    m_selectedLinkColor = selected;
+    m_selectedLinkBackground = selectedBackground;
+    // The links take their colour when the text is parsed.
+    UpdateHTML();
+}
+
 void TQVXTaskLabel::UpdateHTML() {
     if (m_holdLayout)
         return;
@@ -140,6 +151,19 @@ void TQVXTaskLabel::UpdateHTML() {
             data->SetDefaultHeight(font->GetHeight());
             data->SetDefaultFont(font->GetName());
             data->SetCharset(static_cast<std::uint8_t>(font->GetCharset()));
+            // The engine's own colours are kept, so that clNone brings them back.
+            if (!m_engineColorsKept) {
+                m_engineLinkColor = data->GetLinkColor();
+                m_engineSelectedLinkColor = data->GetHighlightColor();
+                m_engineSelectedLinkBackground = data->GetHighlightBgColor();
+                m_engineColorsKept = true;
+            }
+            data->SetLinkColor(m_linkColor != clNone ? m_linkColor : m_engineLinkColor);
+            data->SetHighlightColor(m_selectedLinkColor != clNone ? m_selectedLinkColor
+                                                                  : m_engineSelectedLinkColor);
+            data->SetHighlightBgColor(m_selectedLinkBackground != clNone
+                                          ? m_selectedLinkBackground
+                                          : m_engineSelectedLinkBackground);
         }
         // Only the pair makes a line break: a lone line feed stays a character of the text.
         const String text = ReplaceAllText(GetText(), u"\r\n", u"<br>");

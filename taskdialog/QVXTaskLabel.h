@@ -39,6 +39,13 @@ public:
     void SelectLink(int index);
     String LinkTarget(int index) const;
 
+    // The colours of links and of the link that has the focus (text and background); clNone
+    // leaves the text engine's own. Read at the next layout.
+    void SetLinkColors(TColor link, TColor selected, TColor selectedBackground);
+    TColor GetLinkColor() const noexcept { return m_linkColor; }
+    TColor GetSelectedLinkColor() const noexcept { return m_selectedLinkColor; }
+    TColor GetSelectedLinkBackground() const noexcept { return m_selectedLinkBackground; }
+
     // Parses and lays the caption out again (HTML mode) and resizes the label to it.
     virtual void UpdateHTML();
 
@@ -92,6 +99,13 @@ private:
     std::vector<String> m_lines;
     int m_lineHeight = 0;
     std::unique_ptr<TQVXHTMLRender> m_render;
+    TColor m_linkColor = clNone;
+    TColor m_selectedLinkColor = clNone;
+    TColor m_selectedLinkBackground = clNone;
+    bool m_engineColorsKept = false;
+    TColor m_engineLinkColor = clNone;
+    TColor m_engineSelectedLinkColor = clNone;
+    TColor m_engineSelectedLinkBackground = clNone;
 };
 
 } // namespace qvx

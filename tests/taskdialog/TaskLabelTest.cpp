@@ -33,6 +33,23 @@ protected:
 
 } // namespace
 
+TEST_F(TaskLabel, LinkColoursComeAndGoBackToTheEnginesOwn) {
+    label->SetCaption(u"see <a href=\"x\">here</a>");
+    const TQVXHTMLData& data = *label->GetRender().GetData();
+    const TColor link = data.GetLinkColor();
+    const TColor selected = data.GetHighlightColor();
+    const TColor selectedBackground = data.GetHighlightBgColor();
+    label->SetLinkColors(clYellow, clAqua, clFuchsia);
+    EXPECT_EQ(data.GetLinkColor(), clYellow);
+    EXPECT_EQ(data.GetHighlightColor(), clAqua);
+    EXPECT_EQ(data.GetHighlightBgColor(), clFuchsia);
+    // A scheme that leaves them to the engine again (high contrast switched off).
+    label->SetLinkColors(clNone, clNone, clNone);
+    EXPECT_EQ(data.GetLinkColor(), link);
+    EXPECT_EQ(data.GetHighlightColor(), selected);
+    EXPECT_EQ(data.GetHighlightBgColor(), selectedBackground);
+}
+
 TEST_F(TaskLabel, CarriageReturnLineFeedBreaksTheLine) {
     label->SetCaption(u"a");
     const int oneLine = label->GetHeight();
