@@ -33,6 +33,7 @@ public:
 protected:
     void CreateParams(TCreateParams& params) const override;
     void HandleCreated() override;
+    TGlyphShape GlyphShape() const noexcept override { return TGlyphShape::Check; }
     void ButtonClicked() override { Toggle(); }
 
 private:

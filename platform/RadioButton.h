@@ -21,6 +21,7 @@ public:
 protected:
     void CreateParams(TCreateParams& params) const override;
     void HandleCreated() override;
+    TGlyphShape GlyphShape() const noexcept override { return TGlyphShape::Radio; }
     void ButtonClicked() override { SetChecked(true); }
 
 private:

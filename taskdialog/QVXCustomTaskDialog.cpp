@@ -923,6 +923,10 @@ void TQVXCustomTaskDialog::Place(const TTaskDialogGeometry& g) {
     PlaceLabel(*m_content, g.Content, g.Content.Rect, g.Fonts.Body);
     if (HasFlag(kFlagProgress))
         SetRect(*m_progressBar, g.ProgressBar);
+    // The glyphs at the layout's size: the system's button would keep its own at any resolution.
+    m_verification->SetGlyphSize(g.Glyph.Size, g.Glyph.CaptionLeft);
+    for (TRadioButton* radio : m_radioButtons)
+        radio->SetGlyphSize(g.Glyph.Size, g.Glyph.CaptionLeft);
     for (std::size_t i = 0; i < m_radioButtons.size() && i < g.RadioButtons.size(); ++i)
         SetRect(*m_radioButtons[i], g.RadioButtons[i].Rect);
     if (UsesCommandLinks()) {

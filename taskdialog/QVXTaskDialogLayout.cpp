@@ -22,6 +22,11 @@ TTaskDialogIconSizes TaskDialogIconSizes(int dpi) {
     return {large >= 64 ? 64 : large >= 48 ? 48 : 32, small >= 24 ? 24 : small >= 20 ? 20 : 16};
 }
 
+TTaskDialogGlyph TaskDialogGlyph(int dpi) {
+    const TTaskDialogScale s{dpi};
+    return {s(13), s(13) + s(4), s(4)};
+}
+
 TTaskDialogFonts TaskDialogFonts(int dpi) {
     TTaskDialogFonts fonts;
     fonts.Body.Name = u"Tahoma";
@@ -237,12 +242,11 @@ private:
         return box;
     }
 
-    // A radio button or check box: the glyph, a gap and the wrapped caption.
+    // A radio button or check box: the glyph, a gap, the wrapped caption and room after it.
     TTaskDialogCheckBox Check(const String& caption, int left, int top, int width) const {
         TTaskDialogCheckBox box;
-        const int glyph = S(13);
-        const int textLeft = glyph + S(8);
-        const int textWidth = std::max(1, width - textLeft);
+        const TTaskDialogGlyph glyph = TaskDialogGlyph(D.Dpi);
+        const int textWidth = std::max(1, width - glyph.CaptionLeft - glyph.CaptionRight);
         const std::vector<String> lines =
             WrapTaskDialogText(M, Fonts.Body, WithoutAccelerators(caption), textWidth);
         int widest = 0;
@@ -251,9 +255,10 @@ private:
         box.Lines = static_cast<int>(lines.size());
         box.Extent = {widest, BodyLine * box.Lines};
         // Room for the descenders of the last line and for the focus rectangle round the text.
-        const int height = std::max(glyph, box.Extent.cy) + S(4);
+        const int height = std::max(glyph.Size, box.Extent.cy) + S(4);
         // As wide as its caption: a wider control takes clicks beside the text.
-        box.Rect = {left, top, left + textLeft + widest, top + height};
+        box.Rect = {left, top, left + glyph.CaptionLeft + widest + glyph.CaptionRight,
+                    top + height};
         return box;
     }
 
@@ -264,6 +269,7 @@ private:
         g.Client.cx = width;
         g.MinButtonWidth = MinButtonWidth();
         g.ButtonPadding = ButtonPadding();
+        g.Glyph = TaskDialogGlyph(D.Dpi);
         const TTaskDialogIconSizes icons = TaskDialogIconSizes(D.Dpi);
         const int padding = S(10);
         const int gap = S(13);

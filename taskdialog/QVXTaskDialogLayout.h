@@ -5,6 +5,7 @@
 //
 //   TTaskDialogScale          96-dpi pixel constants at the window's resolution
 //   TaskDialogIconSizes       large and small icon sizes for a resolution
+//   TaskDialogGlyph           the radio buttons' and check box's glyph at a resolution
 //   TTaskDialogFonts          the fonts the dialog measures and paints its texts with
 //   WrapTaskDialogText        a plain text broken into lines at a width
 //   TTaskDialogDescription    what the dialog shows, in the layout's terms
@@ -37,6 +38,18 @@ struct TTaskDialogIconSizes {
 };
 // 32, 48 or 64 and 16, 20 or 24, from the horizontal resolution.
 TTaskDialogIconSizes TaskDialogIconSizes(int dpi);
+
+// The glyph of a radio button or check box: its side, where the caption starts (from the
+// control's left edge) and the room kept after the caption for the focus rectangle. The
+// controls draw their glyph at this size, so the layout and the pixels agree at every
+// resolution: 13, 17 and 4 at 96 dpi, scaled and rounded as the platform rounds (a glyph of 20
+// at 144 dpi, 26 at 192).
+struct TTaskDialogGlyph {
+    int Size = 13;
+    int CaptionLeft = 17;
+    int CaptionRight = 4;
+};
+TTaskDialogGlyph TaskDialogGlyph(int dpi);
 
 // The one set of fonts for both measuring and painting: a text measured in one font and
 // painted in another loses characters at the edge.
@@ -130,6 +143,7 @@ struct TTaskDialogGeometry {
     int NaturalClientHeight = 0;
     int MinButtonWidth = 0;
     int ButtonPadding = 0; // the width a button adds to its caption
+    TTaskDialogGlyph Glyph;
 
     TRect MainIcon;
     TTaskDialogTextBox MainInstruction;

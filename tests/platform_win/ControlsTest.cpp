@@ -14,7 +14,9 @@
 #include <platform/Panel.h>
 #include <platform/ProgressBar.h>
 #include <platform/RadioButton.h>
+#include <platform/StyleServices.h>
 #include <platform/Timer.h>
+#include <platform/WindowCapture.h>
 #include <platform/WindowDpi.h>
 
 #include "DrawingSupport.h"
@@ -24,6 +26,7 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -831,6 +834,259 @@ TEST_F(Controls, RadioButtonsOfOneParentFormAGroup) {
     radios[2]->SetWordWrap(true);
     EXPECT_TRUE(::GetWindowLongPtrW(radios[2]->Handle(), GWL_STYLE) & BS_MULTILINE);
 }
+
+// --- check-mark glyphs drawn by the control ------------------------------------------------
+
+const wchar_t kThemeManagerKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager";
+
+// The control's pixels as it shows them on the screen.
+struct TShown {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint32_t> Pixels;
+    std::uint32_t At(int x, int y) const { return Pixels[static_cast<std::size_t>(y * Width + x)]; }
+    // The columns [left, right) of every row.
+    std::vector<std::uint32_t> Columns(int left, int right) const {
+        std::vector<std::uint32_t> part;
+        for (int y = 0; y < Height; ++y)
+            for (int x = left; x < right; ++x)
+                part.push_back(At(x, y));
+        return part;
+    }
+};
+
+TShown Shown(TWinControl& control) {
+    Application()->ProcessMessages();
+    TCapturedWindow c = CaptureWindow(control.Handle());
+    return {c.width, c.height, std::move(c.pixels)};
+}
+
+bool Differs(std::uint32_t a, std::uint32_t b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                     static_cast<int>((b >> shift) & 0xFF)) > 16)
+            return true;
+    return false;
+}
+
+// The box of the pixels left of column right that differ from the background (the top-left
+// pixel); empty when there are none.
+TRect InkBox(const TShown& shown, int right) {
+    const std::uint32_t background = shown.At(0, 0);
+    TRect box{shown.Width, shown.Height, 0, 0};
+    for (int y = 0; y < shown.Height; ++y)
+        for (int x = 0; x < std::min(right, shown.Width); ++x)
+            if (Differs(shown.At(x, y), background)) {
+                box.Left = std::min(box.Left, x);
+                box.Top = std::min(box.Top, y);
+                box.Right = std::max(box.Right, x + 1);
+                box.Bottom = std::max(box.Bottom, y + 1);
+            }
+    return box.Right > box.Left ? box : TRect{};
+}
+
+// A check box and a radio button on a tinted form (the classic glyph's white edges show on
+// it), each with the glyph size given, checked.
+template <typename TKind> TKind* GlyphButton(TForm& form, int top, int glyph) {
+    auto* button = new TKind(&form);
+    button->SetParent(&form);
+    button->SetCaption(u"Glyph");
+    button->SetBounds(10, top, 150, glyph + 10);
+    button->SetGlyphSize(glyph, glyph + glyph / 3);
+    button->SetChecked(true);
+    return button;
+}
+
+void ExpectGlyphsTakeTheGivenSize(TForm& form) {
+    form.SetColor(Rgb(190, 210, 230));
+    form.Show();
+    for (const int glyph : {13, 16, 20, 26, 39}) {
+        TCheckBox* check = GlyphButton<TCheckBox>(form, 10, glyph);
+        TRadioButton* radio = GlyphButton<TRadioButton>(form, 70, glyph);
+        for (TButtonControl* button :
+             {static_cast<TButtonControl*>(check), static_cast<TButtonControl*>(radio)}) {
+            const TShown shown = Shown(*button);
+            ASSERT_EQ(shown.At(0, 0), 0xBED2E6u) << "the form's colour behind the control";
+            const TRect box = InkBox(shown, button->GetCaptionLeft() - 1);
+            const int top = (button->GetHeight() - glyph) / 2;
+            const TRect square{0, top, glyph, top + glyph};
+            const std::string where =
+                std::string(button->ClassName()) + " " + std::to_string(glyph) + ": (" +
+                std::to_string(box.Left) + "," + std::to_string(box.Top) + " - " +
+                std::to_string(box.Right) + "," + std::to_string(box.Bottom) + ")";
+            if (button == radio && !StyleServices().Enabled()) {
+                // The classic radio glyph is a circle a little inside its square.
+                EXPECT_TRUE(box.Left >= 0 && box.Top >= top && box.Right <= glyph &&
+                            box.Bottom <= top + glyph)
+                    << where;
+                EXPECT_GE(box.Width(), glyph - glyph / 8) << where;
+                EXPECT_GE(box.Height(), glyph - glyph / 8) << where;
+            } else {
+                EXPECT_EQ(box, square) << where;
+            }
+            // The caption starts where it was told to.
+            const TRect caption =
+                InkBox(TShown{shown.Width - button->GetCaptionLeft(), shown.Height,
+                              shown.Columns(button->GetCaptionLeft(), shown.Width)},
+                       shown.Width);
+            EXPECT_LE(caption.Left, 1) << glyph;
+            EXPECT_GT(caption.Width(), 0) << glyph;
+        }
+        delete check;
+        delete radio;
+    }
+}
+
+// Each state a button can be in, as pictures of the button, by name. (A theme may draw a
+// state's glyph as another's: Wine's does so for the disabled, unchecked check box, whose
+// caption alone is grey.)
+struct TGlyphStates {
+    std::vector<std::pair<std::string, std::vector<std::uint32_t>>> Pictures;
+    void Add(const std::string& name, TButtonControl& button) {
+        Pictures.emplace_back(name, Shown(button).Pixels);
+    }
+    // Every two pictures differ, but for the pair named alike (both names), which must not.
+    void ExpectAllDifferent(const std::pair<std::string, std::string>& alike = {}) const {
+        for (std::size_t i = 0; i < Pictures.size(); ++i)
+            for (std::size_t j = i + 1; j < Pictures.size(); ++j) {
+                const auto& [a, pictureA] = Pictures[i];
+                const auto& [b, pictureB] = Pictures[j];
+                if ((a == alike.first && b == alike.second) ||
+                    (a == alike.second && b == alike.first))
+                    EXPECT_EQ(pictureA, pictureB) << a << " and " << b;
+                else
+                    EXPECT_NE(pictureA, pictureB) << a << " looks like " << b;
+            }
+    }
+};
+
+} // namespace
+
+TEST_F(Controls, CheckMarkGlyphsTakeTheGivenSize) {
+    ExpectGlyphsTakeTheGivenSize(*Form);
+}
+
+TEST_F(Controls, WithoutAThemeCheckMarkGlyphsAreTheClassicOnesAtTheGivenSize) {
+    test::TUserRegistryValue off(kThemeManagerKey, L"ThemeActive", String(u"0"));
+    EXPECT_EQ(test::RunDisabledTestsInChild(u"ControlsThemeOff.*"), 0);
+}
+
+namespace {
+
+class ControlsThemeOff : public Controls {};
+
+} // namespace
+
+TEST_F(ControlsThemeOff, DISABLED_CheckMarkGlyphsTakeTheGivenSize) {
+    ASSERT_FALSE(StyleServices().Enabled());
+    ExpectGlyphsTakeTheGivenSize(*Form);
+}
+
+namespace {
+
+void ExpectEveryStateShows(TForm& form) {
+    auto* check = new TCheckBox(&form);
+    check->SetParent(&form);
+    check->SetCaption(u"Check");
+    check->SetBounds(10, 10, 150, 34);
+    check->SetGlyphSize(26, 34);
+    check->SetAllowGrayed(true);
+    auto* radio = new TRadioButton(&form);
+    radio->SetParent(&form);
+    radio->SetCaption(u"Radio");
+    radio->SetBounds(10, 60, 150, 34);
+    radio->SetGlyphSize(26, 34);
+    auto* away = new TPanel(&form);
+    away->SetParent(&form);
+    away->SetBounds(200, 200, 50, 50);
+    form.Show();
+    ::SetForegroundWindow(form.Handle());
+    MoveMouse(*away, 5, 5);
+
+    for (TButtonControl* button :
+         {static_cast<TButtonControl*>(check), static_cast<TButtonControl*>(radio)}) {
+        const bool isCheck = button == check;
+        TGlyphStates states;
+        for (const int checked : {0, 1, 2}) {
+            if (checked == 2 && !isCheck)
+                break;
+            const std::string name = checked == 0   ? "unchecked"
+                                     : checked == 1 ? "checked"
+                                                    : "mixed";
+            if (isCheck)
+                check->SetState(static_cast<TCheckBoxState>(checked));
+            else
+                radio->SetChecked(checked == 1);
+            states.Add(name, *button);
+            ::SendMessageW(button->Handle(), BM_SETSTATE, TRUE, 0);
+            states.Add(name + " pressed", *button);
+            ::SendMessageW(button->Handle(), BM_SETSTATE, FALSE, 0);
+            if (StyleServices().Enabled()) {
+                // The classic glyph has no hot look.
+                MoveMouse(*button, 5, 5);
+                states.Add(name + " hot", *button);
+                MoveMouse(*away, 5, 5);
+            }
+            button->SetEnabled(false);
+            states.Add(name + " disabled", *button);
+            button->SetEnabled(true);
+        }
+        SCOPED_TRACE(button->ClassName());
+        if (StyleServices().Enabled())
+            states.ExpectAllDifferent();
+        else // the classic frame control greys both the same way, as the platform's does
+            states.ExpectAllDifferent({"checked disabled", "mixed disabled"});
+    }
+}
+
+} // namespace
+
+TEST_F(Controls, CheckMarkGlyphShowsEveryState) {
+    ExpectEveryStateShows(*Form);
+}
+
+TEST_F(ControlsThemeOff, DISABLED_CheckMarkGlyphShowsEveryState) {
+    ASSERT_FALSE(StyleServices().Enabled());
+    ExpectEveryStateShows(*Form);
+}
+
+TEST_F(Controls, CheckMarkButtonsDrawingThemselvesKeepTheirKeysAndFocus) {
+    auto* check = new TCheckBox(Form.get());
+    check->SetParent(Form.get());
+    check->SetCaption(u"Check");
+    check->SetBounds(10, 10, 150, 34);
+    check->SetGlyphSize(26, 34);
+    auto* radio = new TRadioButton(Form.get());
+    radio->SetParent(Form.get());
+    radio->SetCaption(u"Radio");
+    radio->SetBounds(10, 60, 150, 34);
+    radio->SetGlyphSize(26, 34);
+    ShowForm();
+    ::SendMessageW(Form->Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+
+    for (TButtonControl* button :
+         {static_cast<TButtonControl*>(check), static_cast<TButtonControl*>(radio)}) {
+        SCOPED_TRACE(button->ClassName());
+        const auto caption = [&] {
+            return Shown(*button).Columns(button->GetCaptionLeft() - 2, button->GetWidth());
+        };
+        TButtonControl* other = button == check ? static_cast<TButtonControl*>(radio) : check;
+        other->SetFocus();
+        const std::vector<std::uint32_t> unfocused = caption();
+        button->SetFocus();
+        ASSERT_EQ(::GetFocus(), button->Handle());
+        // The focus rectangle round the caption.
+        EXPECT_NE(caption(), unfocused);
+        // The space bar still clicks the system's button.
+        ::SendMessageW(button->Handle(), WM_KEYDOWN, VK_SPACE, 0x00390001);
+        ::SendMessageW(button->Handle(), WM_KEYUP, VK_SPACE, 0xC0390001);
+        Application()->ProcessMessages();
+        EXPECT_EQ(::SendMessageW(button->Handle(), BM_GETCHECK, 0, 0), BST_CHECKED);
+        EXPECT_TRUE(button == check ? check->GetChecked() : radio->GetChecked());
+    }
+}
+
+namespace {
 
 // Children placed while their windows are deferred get each window once, where they ended up,
 // in tab order; left without End(), nothing is made until a window is asked for.

@@ -6,6 +6,7 @@
 #include <platform/CheckBox.h>
 #include <platform/Dpi.h>
 #include <platform/RadioButton.h>
+#include <platform/WindowCapture.h>
 #include <taskdialog/QVXCollapseButton.h>
 #include <taskdialog/QVXCustomTaskDialog.h>
 #include <taskdialog/QVXTaskDialogTemplate.h>
@@ -16,6 +17,8 @@
 
 #include "DialogTestSupport.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -352,6 +355,83 @@ TEST(EmulatedGeometry, TextsFitAtEveryResolution) {
             // Room for the descenders: the line and more.
             EXPECT_GT(check->GetHeight(), canvas.TextHeight(u"again")) << dpi;
         });
+    }
+}
+
+namespace {
+
+// The glyph of a radio button or the check box as the screen shows it: the box of the pixels
+// left of column right that differ from the background (the top-left pixel).
+TRect GlyphOnScreen(TButtonControl& button, int right) {
+    const TCapturedWindow shown = CaptureWindow(button.Handle());
+    auto at = [&](int x, int y) {
+        return shown.pixels[static_cast<std::size_t>(y * shown.width + x)];
+    };
+    auto differs = [](std::uint32_t a, std::uint32_t b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                         static_cast<int>((b >> shift) & 0xFF)) > 16)
+                return true;
+        return false;
+    };
+    const std::uint32_t background = at(0, 0);
+    TRect box{shown.width, shown.height, 0, 0};
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < std::min(right, shown.width); ++x)
+            if (differs(at(x, y), background)) {
+                box.Left = std::min(box.Left, x);
+                box.Top = std::min(box.Top, y);
+                box.Right = std::max(box.Right, x + 1);
+                box.Bottom = std::max(box.Bottom, y + 1);
+            }
+    return box.Right > box.Left ? box : TRect{};
+}
+
+// Every radio button's and the check box's glyph is size pixels square on the screen, left of
+// where the layout starts the caption at dpi, and the control holds its caption beside it.
+void ExpectGlyphs(TQVXCustomTaskDialog& d, int dpi, int size, const std::string& when) {
+    const TTaskDialogGlyph layout = TaskDialogGlyph(dpi);
+    EXPECT_EQ(layout.Size, size);
+    std::vector<TButtonControl*> buttons(d.RadioButtons().begin(), d.RadioButtons().end());
+    buttons.push_back(d.VerificationCheckBox());
+    Application()->ProcessMessages();
+    for (TButtonControl* button : buttons) {
+        SCOPED_TRACE(when + ", " + ToUtf8(button->GetCaption()));
+        EXPECT_EQ(button->GetGlyphSize(), size);
+        const TRect glyph = GlyphOnScreen(*button, layout.CaptionLeft - 1);
+        EXPECT_EQ(glyph.Width(), size) << Show(glyph);
+        EXPECT_EQ(glyph.Height(), size) << Show(glyph);
+        TWindowDC screen(nullptr);
+        TCanvas canvas(screen);
+        canvas.SetFont(button->GetFont());
+        EXPECT_LE(layout.CaptionLeft + canvas.TextWidth(button->GetCaption()), button->GetWidth());
+        EXPECT_GE(button->GetHeight(), size);
+    }
+}
+
+} // namespace
+
+TEST(EmulatedGeometry, GlyphsFollowTheResolution) {
+    // The platform's dialog: a 13-pixel glyph at 96 dpi, 26 at 192; the system's button control
+    // kept 13 at any resolution.
+    const struct { int Dpi, Glyph; } rows[] = {{96, 13}, {120, 16}, {144, 20}, {192, 26}};
+    for (const auto& row : rows) {
+        // Built at the resolution: the window is told it before the page is built.
+        auto dialog = std::make_unique<TQVXCustomTaskDialog>(nullptr);
+        dialog->HandleNeeded();
+        if (row.Dpi != dialog->GetCurrentPPI())
+            SendDpiChange(dialog->Handle(), row.Dpi, {0, 0, 800, 600});
+        dialog->SetConfig(ResolutionRecord());
+        dialog->BuildDialog();
+        dialog->Show();
+        ExpectGlyphs(*dialog, row.Dpi, row.Glyph, "built at " + std::to_string(row.Dpi));
+        // And as the resolution changes while it is open: to 192 dpi and back to this one.
+        if (row.Dpi != 192) {
+            SendDpiChange(dialog->Handle(), 192, {0, 0, 900, 700});
+            ExpectGlyphs(*dialog, 192, 26, "changed from " + std::to_string(row.Dpi) + " to 192");
+            SendDpiChange(dialog->Handle(), row.Dpi, {0, 0, 800, 600});
+            ExpectGlyphs(*dialog, row.Dpi, row.Glyph, "changed back to " + std::to_string(row.Dpi));
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <taskdialog/QVXTaskDialogLayout.h>
 
 #include <html/QVXHTMLMeasurer.h>
+#include <platform/Dpi.h>
 #include <platform/FontDesc.h>
 
 #include <gtest/gtest.h>
@@ -290,6 +291,34 @@ TEST(TaskDialogLayout, IconSizesFollowTheResolution) {
         const TTaskDialogIconSizes sizes = TaskDialogIconSizes(row.dpi);
         EXPECT_EQ(sizes.Large, row.large) << row.dpi;
         EXPECT_EQ(sizes.Small, row.small) << row.dpi;
+    }
+}
+
+TEST(TaskDialogLayout, GlyphsFollowTheResolution) {
+    // Side, caption start and the room after the caption, rounded as the platform's MulDiv.
+    const struct {
+        int dpi, size, captionLeft, captionRight;
+    } rows[] = {{96, 13, 17, 4}, {120, 16, 21, 5}, {144, 20, 26, 6}, {192, 26, 34, 8}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.dpi);
+        const TTaskDialogGlyph glyph = TaskDialogGlyph(row.dpi);
+        EXPECT_EQ(glyph.Size, row.size);
+        EXPECT_EQ(glyph.CaptionLeft, row.captionLeft);
+        EXPECT_EQ(glyph.CaptionRight, row.captionRight);
+
+        // The controls are laid out round the glyph the geometry hands to them.
+        TScalingMeasurer m(row.dpi);
+        TTaskDialogDescription d = Page(row.dpi);
+        d.RadioButtons = {u"Radio"};
+        d.VerificationText = u"Check";
+        const TTaskDialogGeometry g = LayoutTaskDialog(d, m);
+        EXPECT_EQ(g.Glyph.Size, glyph.Size);
+        EXPECT_EQ(g.Glyph.CaptionLeft, glyph.CaptionLeft);
+        ASSERT_EQ(g.RadioButtons.size(), 1u);
+        for (const TTaskDialogCheckBox* box : {&g.RadioButtons[0], &g.Verification}) {
+            EXPECT_EQ(box->Rect.Width(), glyph.CaptionLeft + box->Extent.cx + glyph.CaptionRight);
+            EXPECT_GE(box->Rect.Height(), glyph.Size + Scale(4, row.dpi));
+        }
     }
 }
 
