@@ -129,11 +129,10 @@ public:
             ::DestroyIcon(entry.Icon);
     }
 
-    // The picture of icon 101 (warning) to 104 (information), or 106 (the shield, at its
-    // picture's size), drawn on the background into target: an opaque bitmap, so that no key
-    // or mask is left to the drawing, and copying it into an image costs a tenth of copying an
-    // icon (CopyIcon alone took about 2 ms under Wine). Each picture is drawn once per
-    // background.
+    // The picture of icon 101 (warning) to 104 (information), or 106 (the shield), drawn on the
+    // background into target: an opaque bitmap, so that no key or mask is left to the drawing, and
+    // copying it into an image costs a tenth of copying an icon (CopyIcon alone took about 2 ms
+    // under Wine). Each picture is drawn once per background.
     void AssignPicture(TPicture& target, int id, int size, bool large, TColor background) {
         const std::lock_guard<std::mutex> guard(m_lock);
         for (const TPictureEntry& entry : m_pictures)
@@ -142,20 +141,15 @@ public:
                 target.Assign(entry.Picture.get());
                 return;
             }
+        // Drawn at the icon size of the resolution: the shield's pictures exist at 96 dpi only
+        // and are stretched, the system's icons were copied at that size already.
         HICON icon = Icon(id, size, large);
-        ICONINFO info{};
-        if (!::GetIconInfo(icon, &info))
-            RaiseLastOSError();
-        TBitmapHandle colour(info.hbmColor), mask(info.hbmMask);
-        BITMAP bm{};
-        if (!::GetObjectW(colour.Valid() ? colour.Get() : mask.Get(), sizeof bm, &bm))
-            RaiseLastOSError();
-        const int height = colour.Valid() ? bm.bmHeight : bm.bmHeight / 2;
-        auto picture = std::make_unique<TBitmap>(bm.bmWidth, height, pf32bit);
+        auto picture = std::make_unique<TBitmap>(size, size, pf32bit);
         TCanvas& canvas = picture->GetCanvas();
         canvas.GetBrush()->SetColor(background);
-        canvas.FillRect({0, 0, bm.bmWidth, height});
-        ::DrawIconEx(canvas.GetHandle(), 0, 0, icon, bm.bmWidth, height, 0, nullptr, DI_NORMAL);
+        canvas.FillRect({0, 0, size, size});
+        if (!::DrawIconEx(canvas.GetHandle(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL))
+            RaiseLastOSError();
         picture->FreeCanvasContext();
         m_pictures.reserve(m_pictures.size() + 1);
         target.Assign(picture.get());
