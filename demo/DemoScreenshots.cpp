@@ -8,9 +8,9 @@
 // messages.
 #include "d_QVXTaskDlg.h"
 
+#include <capture/WindowCapture.h>
 #include <platform/Application.h>
 #include <platform/Barrier.h>
-#include <platform/WindowCapture.h>
 #include <taskdialog/QVXTaskDialogTemplate.h>
 
 #include <cstdio>

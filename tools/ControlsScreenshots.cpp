@@ -3,10 +3,10 @@
 // default, elevated, without icon), the expando button (collapsed and expanded, each normal,
 // hot and pressed) and the progress bar (a position, marquee). The looks are reached with the
 // window messages the mouse would send; each picture is the control painted into memory.
+#include <capture/PngWriter.h>
 #include <platform/Application.h>
 #include <platform/Bitmaps.h>
 #include <platform/Forms.h>
-#include <platform/PngWriter.h>
 #include <taskdialog/QVXCollapseButton.h>
 #include <taskdialog/QVXCommandLinkButton.h>
 #include <taskdialog/QVXProgressBar.h>

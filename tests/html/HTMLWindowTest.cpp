@@ -7,6 +7,7 @@
 // A picture that differs from its golden one, or has none yet, is written beside it as
 // <name>.actual.png for a person to look at; a golden picture is such a file, looked at and
 // renamed.
+#include <capture/PngWriter.h>
 #include <html/QVXHTMLLayout.h>
 #include <html/QVXHTMLUnit.h>
 #include <platform/Button.h>
@@ -14,7 +15,6 @@
 #include <platform/CheckBox.h>
 #include <platform/Edit.h>
 #include <platform/Forms.h>
-#include <platform/PngWriter.h>
 #include <platform/RadioButton.h>
 #include <themes/QVXThemes.h>
 

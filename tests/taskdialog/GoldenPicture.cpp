@@ -1,7 +1,7 @@
 #include "GoldenPicture.h"
 
+#include <capture/PngWriter.h>
 #include <platform/Bitmaps.h>
-#include <platform/PngWriter.h>
 #include <platform/Streams.h>
 
 #define STB_IMAGE_IMPLEMENTATION

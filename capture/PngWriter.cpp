@@ -1,4 +1,4 @@
-#include <platform/PngWriter.h>
+#include <capture/PngWriter.h>
 
 #include <platform/Streams.h>
 

@@ -1,7 +1,7 @@
-#include <platform/WindowCapture.h>
+#include <capture/WindowCapture.h>
 
+#include <capture/PngWriter.h>
 #include <platform/Handles.h>
-#include <platform/PngWriter.h>
 #include <platform/WinError.h>
 
 namespace qvx {
