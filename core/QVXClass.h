@@ -49,6 +49,8 @@
 
 namespace qvx {
 
+template <typename Owner> struct THiddenWindowOf;
+
 enum TQVXThemeMode : std::uint8_t { ttmNone = 0, ttmPlatform = 1, ttmNative = 2 };
 
 constexpr unsigned CM_QVXTHEMECHANGED = 1513;
@@ -344,7 +346,8 @@ private:
     // Empties the block when it still names this instance, so that a later start need not
     // find out that it is stale.
     void ReleasePreviousInstanceBlock() noexcept;
-    static LRESULT CALLBACK MonitorWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+    friend struct THiddenWindowOf<TQVXApplication>;
+    bool HiddenWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void ReadCheckMetrics();
 #endif
 

@@ -5,6 +5,7 @@
 
 #include <platform/Application.h>
 #include <platform/Barrier.h>
+#include <platform/Forms.h>
 #include <platform/WindowClass.h>
 
 #include <windows.h>
@@ -262,43 +263,26 @@ void TQVXApplication::ReadPreviousInstanceBlock() {
 }
 
 void TQVXApplication::CreateMonitorWindow() {
-    // Registered for the module that holds this code, beside the windows of the platform layer.
-    const HINSTANCE instance = CodeModule();
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    if (!::GetClassInfoExW(instance, kMonitorClass, &windowClass)) {
-        windowClass = WNDCLASSEXW{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = &MonitorWndProc;
-        windowClass.hInstance = instance;
-        windowClass.lpszClassName = kMonitorClass;
-        ::RegisterClassExW(&windowClass);
-    }
-    m_monWnd.Reset(::CreateWindowExW(0, kMonitorClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                     instance, nullptr));
-    if (m_monWnd.Valid())
-        ::SetWindowLongPtrW(m_monWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    // Without it the program only has no channel: nothing is raised.
+    m_monWnd.Reset(THiddenWindowOf<TQVXApplication>::Make(kMonitorClass, this));
 }
 
-LRESULT CALLBACK TQVXApplication::MonitorWndProc(HWND window, UINT msg, WPARAM wParam,
-                                                 LPARAM lParam) {
-    auto* application =
-        reinterpret_cast<TQVXApplication*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    return ExceptionBarrier(application, LRESULT{0}, [&]() -> LRESULT {
-        // The window is the program's channel for as long as it runs: a close request from
-        // outside (any program may send one) would leave the first instance deaf. The object
-        // destroys the window itself.
-        if (msg == WM_CLOSE)
-            return 0;
-        if (msg == WM_COPYDATA && application != nullptr) {
-            // Anyone may send here: only the byte count the message carries is trusted.
-            const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-            if (copy != nullptr && copy->cbData <= static_cast<DWORD>(INT32_MAX) &&
-                (copy->cbData == 0 || copy->lpData != nullptr))
-                application->ReceiveData(copy->lpData, static_cast<std::int32_t>(copy->cbData));
-        }
-        return ::DefWindowProcW(window, msg, wParam, lParam);
-    });
+bool TQVXApplication::HiddenWindowMessage(UINT msg, WPARAM, LPARAM lParam, LRESULT& result) {
+    // The window is the program's channel for as long as it runs: a close request from outside
+    // (any program may send one) would leave the first instance deaf. The object destroys the
+    // window itself.
+    if (msg == WM_CLOSE) {
+        result = 0;
+        return true;
+    }
+    if (msg == WM_COPYDATA) {
+        // Anyone may send here: only the byte count the message carries is trusted.
+        const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (copy != nullptr && copy->cbData <= static_cast<DWORD>(INT32_MAX) &&
+            (copy->cbData == 0 || copy->lpData != nullptr))
+            ReceiveData(copy->lpData, static_cast<std::int32_t>(copy->cbData));
+    }
+    return false;
 }
 
 void TQVXApplication::SendToPreviousInstance(const void* data, std::int32_t size) {

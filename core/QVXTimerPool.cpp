@@ -184,24 +184,9 @@ void TQVXTimerPool::ClearTimers() {
 void TQVXTimerPool::CreateWindowNeeded() {
     if (m_window.Valid())
         return;
-    // Registered for the module that holds this code, beside the windows of the platform
-    // layer.
-    const HINSTANCE instance = CodeModule();
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    if (!GetClassInfoExW(instance, kWindowClass, &wc)) {
-        wc = WNDCLASSEXW{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &WndProc;
-        wc.hInstance = instance;
-        wc.lpszClassName = kWindowClass;
-        RegisterClassExW(&wc);
-    }
-    m_window.Reset(CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                   instance, nullptr));
+    m_window.Reset(THiddenWindowOf<TQVXTimerPool>::Make(kWindowClass, this));
     if (!m_window.Valid())
         throw EOutOfResources(u"Not enough timers available");
-    SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 void TQVXTimerPool::UpdateTimer(bool start) {
@@ -250,16 +235,12 @@ void TQVXTimerPool::TimerTick() {
     FreeRemoved();
 }
 
-LRESULT CALLBACK TQVXTimerPool::WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return ExceptionBarrier(nullptr, LRESULT{0}, [&]() -> LRESULT {
-        if (msg == WM_TIMER && wParam == kTimerId) {
-            auto* pool = reinterpret_cast<TQVXTimerPool*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-            if (pool != nullptr)
-                pool->TimerTick();
-            return 0;
-        }
-        return DefWindowProcW(window, msg, wParam, lParam);
-    });
+bool TQVXTimerPool::HiddenWindowMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
+    if (msg != WM_TIMER || wParam != kTimerId)
+        return false;
+    TimerTick();
+    result = 0;
+    return true;
 }
 
 } // namespace qvx

@@ -26,6 +26,8 @@
 
 namespace qvx {
 
+template <typename Owner> struct THiddenWindowOf;
+
 using TQVXTimerInterval = std::uint16_t;
 using TQVXTimerPoolEvent =
     TMethod<void(TObject* sender, std::uint16_t ident, std::int32_t counter)>;
@@ -123,7 +125,8 @@ protected:
 
 private:
     friend class TQVXTimerItem;
-    static LRESULT CALLBACK WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+    friend struct THiddenWindowOf<TQVXTimerPool>;
+    bool HiddenWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
     // Fires the items due; stops as soon as a handler has freed the pool.
     void Tick(const TAliveToken& alive);
     void ReleaseItem(TQVXTimerItem* item);

@@ -2,6 +2,7 @@
 // they run, and the dialogs' event handlers.
 #pragma once
 
+#include <platform/Button.h>
 #include <platform/Forms.h>
 #include <taskdialog/QVXTaskDlg.h>
 

@@ -1,6 +1,7 @@
 #include <platform/Application.h>
 
 #include <platform/Barrier.h>
+#include <platform/Forms.h>
 
 #include <windows.h>
 
@@ -31,7 +32,7 @@ String ExceptionText(const std::exception& e) {
 
 } // namespace
 
-void ReportCallbackException(TComponent* sender) noexcept {
+void ReportCallbackException(TObject* sender) noexcept {
     Application()->HandleException(sender, std::current_exception());
 }
 

@@ -10,12 +10,15 @@
 #pragma once
 
 #include <platform/Classes.h>
-#include <platform/Forms.h>
+
+#include <windows.h>
 
 #include <exception>
 #include <utility>
 
 namespace qvx {
+
+class TCustomForm;
 
 using TExceptionEvent = TMethod<void(TObject* sender, const std::exception& e)>;
 using TMessageBoxHandler = TMethod<int(const String& text, const String& caption, unsigned flags)>;

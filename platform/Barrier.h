@@ -5,6 +5,9 @@
 //   ExceptionBarrier(sender, body)            runs body; an exception is reported
 //   ExceptionBarrier(sender, fallback, body)  the same for a body with a result, which is
 //                                             fallback when body raised
+//   ObjectExceptionBarrier(object, fallback, body)  the same for a sender that is no
+//                                             component: it has no lifetime to watch, so it
+//                                             must outlive the body
 //
 // The one policy: any exception, of any type, goes to Application()->HandleException with the
 // sender (OnException, or an error box), and the callback returns normally. A C++ exception that
@@ -19,7 +22,7 @@
 namespace qvx {
 
 // Hands the exception being handled to the application object. Never raises.
-void ReportCallbackException(TComponent* sender) noexcept;
+void ReportCallbackException(TObject* sender) noexcept;
 
 template <typename Body> void ExceptionBarrier(TComponent* sender, Body&& body) noexcept {
     TAliveToken alive;
@@ -41,6 +44,16 @@ Result ExceptionBarrier(TComponent* sender, Result fallback, Body&& body) noexce
         return std::forward<Body>(body)();
     } catch (...) {
         ReportCallbackException(alive ? sender : nullptr);
+    }
+    return fallback;
+}
+
+template <typename Result, typename Body>
+Result ObjectExceptionBarrier(TObject* sender, Result fallback, Body&& body) noexcept {
+    try {
+        return std::forward<Body>(body)();
+    } catch (...) {
+        ReportCallbackException(sender);
     }
     return fallback;
 }

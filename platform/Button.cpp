@@ -1,7 +1,5 @@
 #include <platform/Button.h>
 
-#include <platform/Forms.h>
-
 namespace qvx {
 
 // --- TButton ---------------------------------------------------------------------------------
@@ -30,16 +28,17 @@ void TButton::SetDefault(bool isDefault) {
     if (isDefault == m_default)
         return;
     m_default = isDefault;
-    TCustomForm* form = GetParentForm(this);
-    if (form && form->GetActiveControl())
-        form->FocusChanged(form->GetActiveControl());
-    else
+    // The form tells its buttons again which control has the focus; off a form, or before any
+    // control had the focus, only the default frame follows.
+    TWinControl* top = TopParent();
+    TWinControl* focused = top != this ? top->GetActiveControl() : nullptr;
+    if (!focused || !top->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(focused)))
         SetActive(isDefault);
 }
 
 void TButton::Click() {
-    if (TCustomForm* form = GetParentForm(this))
-        form->SetModalResult(m_modalResult);
+    if (TWinControl* top = TopParent(); top != this)
+        top->Perform(CM_MODALRESULT, static_cast<WPARAM>(m_modalResult));
     TWinControl::Click();
 }
 

@@ -2,7 +2,6 @@
 
 #include <platform/Canvas.h>
 #include <platform/Dpi.h>
-#include <platform/Forms.h>
 #include <platform/WinError.h>
 #include <platform/WindowDpi.h>
 
@@ -122,19 +121,6 @@ HCURSOR CursorHandle(TCursor cursor) {
 }
 
 namespace {
-
-// Gives a variable a value for the length of a scope.
-template <typename T> class TScopedValue {
-public:
-    TScopedValue(T& slot, T value) : m_slot(slot), m_old(std::exchange(slot, value)) {}
-    TScopedValue(const TScopedValue&) = delete;
-    TScopedValue& operator=(const TScopedValue&) = delete;
-    ~TScopedValue() { m_slot = m_old; }
-
-private:
-    T& m_slot;
-    T m_old;
-};
 
 // What m_bufferDC holds while BeginPaint erases for a double-buffered paint.
 HDC const SkipErase = reinterpret_cast<HDC>(static_cast<INT_PTR>(-1));
@@ -281,11 +267,7 @@ void TControl::FontChanged(TObject*) {
 void TControl::CMParentFontChanged(TMessage&) {
     if (!m_parentFont || !m_parent)
         return;
-    struct TGuard {
-        bool& flag;
-        ~TGuard() { flag = false; }
-    } guard{m_takingParentFont};
-    m_takingParentFont = true;
+    TScopedValue<bool> taking(m_takingParentFont, true);
     m_font->Assign(m_parent->GetFont());
 }
 
@@ -568,10 +550,11 @@ TWinControl* FindControl(HWND window) {
     return static_cast<TWinControl*>(::GetPropW(window, ControlProperty));
 }
 
-TCustomForm* GetParentForm(const TControl* control) {
-    while (control && control->GetParent())
-        control = control->GetParent();
-    return dynamic_cast<TCustomForm*>(const_cast<TControl*>(control));
+TWinControl* TWinControl::TopParent() noexcept {
+    TWinControl* top = this;
+    while (top->m_parent)
+        top = top->m_parent;
+    return top;
 }
 
 void TWinControl::AttachWindow(HWND window, const TWindowClass& windowClass) {
@@ -761,13 +744,12 @@ void TWinControl::RemoveControl(TControl* control) {
         if (HandleAllocated() && ::GetCapture() == m_handle.Get())
             ::ReleaseCapture();
     }
-    if (TCustomForm* form = GetParentForm(this)) {
-        for (TControl* c = form->m_activeControl; c; c = c->GetParent())
-            if (c == control) {
-                form->m_activeControl = nullptr;
-                break;
-            }
-    }
+    TWinControl* top = TopParent();
+    for (TControl* c = top->m_activeControl; c; c = c->GetParent())
+        if (c == control) {
+            top->m_activeControl = nullptr;
+            break;
+        }
     if (auto* windowed = dynamic_cast<TWinControl*>(control)) {
         m_tabList.erase(std::remove(m_tabList.begin(), m_tabList.end(), windowed), m_tabList.end());
         windowed->DestroyHandle();
@@ -851,8 +833,8 @@ bool TWinControl::CanFocus() const {
 void TWinControl::SetFocus() {
     if (!CanFocus())
         throw EInvalidOperation(u"Cannot focus a disabled or invisible window");
-    if (TCustomForm* form = GetParentForm(this); form && form != this)
-        form->m_activeControl = this;
+    if (TWinControl* top = TopParent(); top != this)
+        top->m_activeControl = this;
     ::SetFocus(Handle());
 }
 
@@ -862,11 +844,17 @@ TRect TWinControl::GetClientRect() const {
         ::GetClientRect(m_handle, &r);
         return {r.left, r.top, r.right, r.bottom};
     }
-    // No window yet: the border its style will give it. Not clamped at zero, so that setting
-    // the client size of a control still without a size adds the whole border.
+    // No window yet: the border its style will give it (a control without a parent has no
+    // style before it goes onto one).
     TCreateParams params;
-    if (dynamic_cast<const TCustomForm*>(this) || m_parent)
+    if (m_parent)
         CreateParams(params);
+    return ClientRectOf(params);
+}
+
+TRect TWinControl::ClientRectOf(const TCreateParams& params) const {
+    // Not clamped at zero, so that setting the client size of a control still without a size
+    // adds the whole border.
     RECT frame{0, 0, 0, 0};
     ::AdjustWindowRectEx(&frame, params.Style, FALSE, params.ExStyle);
     return {0, 0, GetWidth() - (frame.right - frame.left),
@@ -1286,9 +1274,8 @@ void TWinControl::WMWindowPosChanged(TMessage& message) {
 
 void TWinControl::WMSetFocus(TMessage& message) {
     DefaultHandler(message);
-    TCustomForm* form = GetParentForm(this);
-    if (form && form != this)
-        form->FocusChanged(this);
+    if (TWinControl* top = TopParent(); top != this)
+        top->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(this));
 }
 
 void TWinControl::WMGetFont(TMessage& message) {

@@ -13,7 +13,7 @@
 //                               order, focus; its window identifier is unique on its thread.
 //                               It paints its non-windowed children on its own canvas, routes
 //                               the mouse to them by position and shows their cursor
-//   FindControl, GetParentForm  from a window handle or a control to the library's objects
+//   FindControl                 from a window handle to the library's object
 //
 // Each kind of control has its own source file beside these (Button.h, GraphicControl.h,
 // CustomControl.h, Label.h, ...), which also declares its window class (WindowClass.h).
@@ -38,7 +38,6 @@
 namespace qvx {
 
 class TWinControl;
-class TCustomForm;
 class TControlIDs;
 
 using TModalResult = int;
@@ -296,6 +295,9 @@ public:
     void SetTabStop(bool tabStop);
     // Windowed descendants in the order Tab visits them.
     void GetTabOrderList(std::vector<TWinControl*>& list) const;
+    // The descendant that has (or last had) the focus, kept by a control without a parent (a
+    // form): its descendants tell it through CM_FOCUSCHANGED.
+    TWinControl* GetActiveControl() const noexcept { return m_activeControl; }
     // The next control after current (or the first when current is null) that can take the
     // focus; with checkTabStop only those with TabStop.
     TWinControl* FindNextControl(TWinControl* current, bool forward, bool checkTabStop) const;
@@ -376,6 +378,12 @@ protected:
     void ChangeScale(int multiplier, int divisor) override;
     // Every child to the control's resolution.
     void ScaleChildren();
+    // The client rectangle a window made with these parameters at the control's size has.
+    TRect ClientRectOf(const TCreateParams& params) const;
+    // The control at the top of this one's parents (the control itself without a parent).
+    TWinControl* TopParent() noexcept;
+
+    TWinControl* m_activeControl = nullptr;
 
     void WMCommand(TMessage& message);
     void WMNotify(TMessage& message);
@@ -458,7 +466,5 @@ private:
 
 // The library's control behind a window, or null.
 TWinControl* FindControl(HWND window);
-// The form the control sits on (the control itself when it is a form), or null.
-TCustomForm* GetParentForm(const TControl* control);
 
 } // namespace qvx

@@ -2,6 +2,7 @@
 
 #include <platform/Application.h>
 #include <platform/Barrier.h>
+#include <platform/Button.h>
 #include <platform/Canvas.h>
 #include <platform/WindowDpi.h>
 
@@ -56,6 +57,8 @@ const TMessageMap& TCustomForm::ClassMessageMap() {
                                      QVX_MESSAGE(WM_COMMAND, TCustomForm, WMCommand),
                                      QVX_MESSAGE(CM_VISIBLECHANGED, TCustomForm, CMVisibleChanged),
                                      QVX_MESSAGE(CM_RELEASE, TCustomForm, CMRelease),
+                                     QVX_MESSAGE(CM_FOCUSCHANGED, TCustomForm, CMFocusChanged),
+                                     QVX_MESSAGE(CM_MODALRESULT, TCustomForm, CMModalResult),
                                  });
     return map;
 }
@@ -581,6 +584,33 @@ void TCustomForm::CMRelease(TMessage& message) {
     // Only the message Release posted: a release posted by any other code is ignored.
     if (m_releaseToken != 0 && message.LParam == m_releaseToken)
         delete this;
+}
+
+void TCustomForm::CMFocusChanged(TMessage& message) {
+    // A form on another control hears its parent form's news like any control.
+    if (GetParent())
+        return;
+    FocusChanged(reinterpret_cast<TWinControl*>(message.LParam));
+    message.Result = 1;
+}
+
+void TCustomForm::CMModalResult(TMessage& message) {
+    SetModalResult(static_cast<TModalResult>(message.WParam));
+}
+
+TRect TCustomForm::GetClientRect() const {
+    if (HandleAllocated())
+        return TWinControl::GetClientRect();
+    // A form has its style without a parent.
+    TCreateParams params;
+    CreateParams(params);
+    return ClientRectOf(params);
+}
+
+TCustomForm* GetParentForm(const TControl* control) {
+    while (control && control->GetParent())
+        control = control->GetParent();
+    return dynamic_cast<TCustomForm*>(const_cast<TControl*>(control));
 }
 
 void TCustomForm::FocusChanged(TWinControl* control) {

@@ -8,9 +8,7 @@
 //   ShowModal            runs the form's own message loop; a quit message that ends it is
 //                        posted again, so that the loop around it (the application's, or a
 //                        host program's) ends too
-//
-// For the convenience of forms' code this header brings the controls (Controls.h), the push
-// button (Button.h) and the application object (Application.h) along.
+//   GetParentForm        the form a control sits on
 #pragma once
 
 #include <platform/Controls.h>
@@ -60,9 +58,10 @@ public:
     void SetModalResult(TModalResult result) { m_modalResult = result; }
     bool IsModal() const noexcept { return m_modal; }
 
-    // The control that has (or last had) the focus on this form.
-    TWinControl* GetActiveControl() const noexcept { return m_activeControl; }
+    // The control that has (or last had) the focus on this form: GetActiveControl.
     void SetActiveControl(TWinControl* control);
+
+    TRect GetClientRect() const override;
 
     // Shows the form and brings it to the front.
     void Show();
@@ -140,10 +139,10 @@ protected:
     void WMCommand(TMessage& message);
     void CMVisibleChanged(TMessage& message);
     void CMRelease(TMessage& message);
+    void CMFocusChanged(TMessage& message);
+    void CMModalResult(TMessage& message);
 
 private:
-    friend class TWinControl;
-    friend class TButton;
     // Tells every control of the form which one has the focus now.
     void FocusChanged(TWinControl* control);
     void UpdateStyles();
@@ -159,7 +158,6 @@ private:
     TModalResult m_modalResult = mrNone;
     bool m_modal = false;
     bool m_created = false;
-    TWinControl* m_activeControl = nullptr;
     // What the CM_RELEASE message of the last Release carries; 0 before any.
     LPARAM m_releaseToken = 0;
 };
@@ -170,7 +168,7 @@ public:
     using TCustomForm::TCustomForm;
 };
 
-} // namespace qvx
+// The form the control sits on (the control itself when it is a form), or null.
+TCustomForm* GetParentForm(const TControl* control);
 
-#include <platform/Application.h>
-#include <platform/Button.h>
+} // namespace qvx

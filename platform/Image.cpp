@@ -126,11 +126,7 @@ void TImage::PictureChanged(TObject*) {
     // Making the bitmap transparent changes it, which calls back here.
     if (m_inPictureChanged)
         return;
-    m_inPictureChanged = true;
-    struct TReset {
-        bool& flag;
-        ~TReset() { flag = false; }
-    } reset{m_inPictureChanged};
+    TScopedValue<bool> inside(m_inPictureChanged, true);
     if (m_picture.HasBitmap())
         m_picture.GetBitmap()->SetTransparent(m_transparent);
     if (m_autoSize && !m_picture.Empty())

@@ -3,12 +3,15 @@
 //
 //   TLifetime     held by the object: ends when the object is destroyed
 //   TAliveToken   a copyable observer: Alive() stays true until the lifetime ends
+//   TScopedValue  gives a variable a value for the length of a scope, and the old one back
+//                 however the scope ends (a re-entrance flag, a "being built" state)
 //
 // Take a token before the call, test it after: TAliveToken alive = object.AliveToken();
 // Fire(...); if (!alive.Alive()) return;
 #pragma once
 
 #include <memory>
+#include <utility>
 
 namespace qvx {
 
@@ -35,6 +38,18 @@ public:
 
 private:
     std::shared_ptr<bool> m_alive;
+};
+
+template <typename T> class TScopedValue {
+public:
+    TScopedValue(T& slot, T value) : m_slot(slot), m_old(std::exchange(slot, std::move(value))) {}
+    TScopedValue(const TScopedValue&) = delete;
+    TScopedValue& operator=(const TScopedValue&) = delete;
+    ~TScopedValue() { m_slot = std::move(m_old); }
+
+private:
+    T& m_slot;
+    T m_old;
 };
 
 } // namespace qvx

@@ -37,7 +37,9 @@ constexpr UINT CM_TEXTCHANGED = CM_BASE + 3;
 constexpr UINT CM_VISIBLECHANGED = CM_BASE + 4;
 constexpr UINT CM_PARENTFONTCHANGED = CM_BASE + 5;
 constexpr UINT CM_PARENTCOLORCHANGED = CM_BASE + 6;
-// lParam: the TWinControl that now has the focus within the form (may be null).
+// lParam: the TWinControl that now has the focus within the form (may be null). A control
+// that gets the focus sends it to the control at the top of its parents; a form there keeps it
+// as its active control, passes it on to each of its controls and sets Result to 1.
 constexpr UINT CM_FOCUSCHANGED = CM_BASE + 7;
 // Posted to a form by Release, lParam the form's release token: the form frees itself once
 // the handler that asked has returned.
@@ -50,6 +52,9 @@ constexpr UINT CM_MOUSELEAVE = CM_BASE + 10;
 // plain key while the focused control wants no characters): wParam the character, lParam the
 // key data. A control that acts on it sets Result to 1, which ends the search.
 constexpr UINT CM_DIALOGCHAR = CM_BASE + 11;
+// A clicked button's modal result (wParam), sent to the control at the top of its parents: a
+// form takes it as its own, which ends its modal loop.
+constexpr UINT CM_MODALRESULT = CM_BASE + 12;
 
 // A parent receives WM_COMMAND, WM_NOTIFY, WM_CTLCOLOR... and WM_xSCROLL for its children and
 // hands them to the child's object as CN_BASE + the message.

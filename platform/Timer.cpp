@@ -1,6 +1,5 @@
 #include <platform/Timer.h>
 
-#include <platform/Barrier.h>
 #include <platform/WinError.h>
 #include <platform/WindowClass.h>
 
@@ -47,22 +46,9 @@ void TTimer::UpdateTimer() {
     if (!m_enabled || m_interval == 0)
         return;
     if (!m_window.Valid()) {
-        HINSTANCE module = CodeModule();
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        if (!::GetClassInfoExW(module, TimerWindowClass, &wc)) {
-            wc.cbSize = sizeof wc;
-            wc.lpfnWndProc = &TTimer::WindowProc;
-            wc.hInstance = module;
-            wc.lpszClassName = TimerWindowClass;
-            if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-                RaiseLastOSError();
-        }
-        m_window.Reset(::CreateWindowExW(0, TimerWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                         nullptr, module, nullptr));
+        m_window.Reset(THiddenWindowOf<TTimer>::Make(TimerWindowClass, this));
         if (!m_window.Valid())
             RaiseLastOSError();
-        ::SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
     if (!::SetTimer(m_window, TimerId, m_interval, nullptr))
         RaiseLastOSError();
@@ -73,18 +59,14 @@ void TTimer::Timer() {
     OnTimer.Fire(this);
 }
 
-LRESULT CALLBACK TTimer::WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return ExceptionBarrier(nullptr, LRESULT{0}, [&]() -> LRESULT {
-        if (msg == WM_TIMER && wParam == TimerId) {
-            auto* timer = reinterpret_cast<TTimer*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-            // The handler may free the timer, and its window with it: nothing of either is
-            // touched after it.
-            if (timer)
-                ExceptionBarrier(timer, [&] { timer->Timer(); });
-            return 0;
-        }
-        return ::DefWindowProcW(window, msg, wParam, lParam);
-    });
+bool TTimer::HiddenWindowMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
+    if (msg != WM_TIMER || wParam != TimerId)
+        return false;
+    // The handler may free the timer, and its window with it: nothing of either is touched
+    // after it.
+    Timer();
+    result = 0;
+    return true;
 }
 
 } // namespace qvx

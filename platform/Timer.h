@@ -13,6 +13,8 @@
 
 namespace qvx {
 
+template <typename Owner> struct THiddenWindowOf;
+
 class TTimer : public TComponent {
 public:
     QVX_CLASS_NAME(TTimer)
@@ -35,7 +37,8 @@ protected:
     virtual void Timer();
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+    friend struct THiddenWindowOf<TTimer>;
+    bool HiddenWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void UpdateTimer();
 
     bool m_enabled = true;

@@ -38,6 +38,29 @@ HINSTANCE CodeModule() noexcept {
     return module;
 }
 
+HWND MakeHiddenWindow(const wchar_t* className, WNDPROC procedure, void* owner,
+                      bool topLevel) noexcept {
+    const HINSTANCE module = CodeModule();
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    if (!::GetClassInfoExW(module, className, &wc)) {
+        wc = WNDCLASSEXW{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = procedure;
+        wc.hInstance = module;
+        wc.lpszClassName = className;
+        if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+            return nullptr;
+    }
+    HWND window = topLevel ? ::CreateWindowExW(WS_EX_TOOLWINDOW, className, L"", WS_POPUP, 0, 0, 0,
+                                               0, nullptr, nullptr, module, nullptr)
+                           : ::CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                               nullptr, module, nullptr);
+    if (window)
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
+    return window;
+}
+
 // --- TMessageMap -----------------------------------------------------------------------------
 
 TMessageMap::TMessageMap(const TMessageMap* base, std::initializer_list<Entry> entries)

@@ -5,14 +5,19 @@
 //   TWindowClassOf<K>   the class of control kind K, with a static window procedure of its own;
 //                       Instance() makes it on first use, beside the control that uses it
 //   CodeModule          the module that holds the library's code, which owns its classes
+//   THiddenWindowOf<O>  a hidden window of the library's own (a timer's, the channel between
+//                       instances, theme notices) whose messages go to an O object
 //
 // The window procedure finds the control of the window and hands it the message, all of it
 // inside the exception barrier (platform/Barrier.h): no C++ exception reaches the system.
 #pragma once
 
+#include <platform/Barrier.h>
 #include <platform/Messages.h>
 
 #include <windows.h>
+
+#include <type_traits>
 
 namespace qvx {
 
@@ -97,6 +102,40 @@ private:
         return Dispatch(*s_instance, window, msg, wParam, lParam);
     }
     static inline TWindowClassOf* s_instance = nullptr;
+};
+
+// Registers the class once for CodeModule() with the procedure, and makes a message-only
+// window of it, or a hidden top-level tool window where broadcasts must reach it (they skip
+// message-only windows); owner goes into its GWLP_USERDATA. Null, with the system's error
+// code, when the system refuses.
+HWND MakeHiddenWindow(const wchar_t* className, WNDPROC procedure, void* owner,
+                      bool topLevel = false) noexcept;
+
+// Owner's hidden windows: each message goes to owner->HiddenWindowMessage(msg, wParam, lParam,
+// result), which returns false to leave it to the system, inside the exception barrier with the
+// owner as sender. An owner that is no component must not be freed by its own handler. An owner
+// that goes before its window sets the window's GWLP_USERDATA to 0; its window then only
+// answers as the system does.
+template <typename Owner> struct THiddenWindowOf {
+    static HWND Make(const wchar_t* className, Owner* owner, bool topLevel = false) noexcept {
+        return MakeHiddenWindow(className, &Procedure, owner, topLevel);
+    }
+
+    static LRESULT CALLBACK Procedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+        auto* owner = reinterpret_cast<Owner*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+        auto body = [&]() -> LRESULT {
+            // A component may be freed while it handles the message: nothing of it is touched
+            // after.
+            LRESULT result = 0;
+            if (owner && owner->HiddenWindowMessage(msg, wParam, lParam, result))
+                return result;
+            return ::DefWindowProcW(window, msg, wParam, lParam);
+        };
+        if constexpr (std::is_base_of_v<TComponent, Owner>)
+            return ExceptionBarrier(owner, LRESULT{0}, body);
+        else
+            return ObjectExceptionBarrier(owner, LRESULT{0}, body);
+    }
 };
 
 } // namespace qvx

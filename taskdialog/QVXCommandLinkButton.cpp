@@ -102,11 +102,7 @@ void TQVXCommandLinkButton::SetCaption(const String& caption) {
 void TQVXCommandLinkButton::UpdateWindowText() {
     // "caption", line feed, "note": the name and description outside tools read, as on the
     // platform's command links.
-    m_settingWindowText = true;
-    struct TEnd {
-        bool& Flag;
-        ~TEnd() { Flag = false; }
-    } end{m_settingWindowText};
+    TScopedValue<bool> setting(m_settingWindowText, true);
     TControl::SetText(m_note.empty() ? m_caption : m_caption + u"\n" + m_note);
 }
 

@@ -19,6 +19,7 @@
 
 #include <html/QVXHTMLMeasurer.h>
 #include <platform/Bitmaps.h>
+#include <platform/Button.h>
 #include <platform/CheckBox.h>
 #include <platform/Forms.h>
 #include <platform/Image.h>

@@ -1,5 +1,6 @@
 #include <taskdialog/QVXTaskDialogTemplate.h>
 
+#include <platform/Application.h>
 #include <platform/Forms.h>
 #include <platform/Handles.h>
 #include <taskdialog/QVXCustomTaskDialog.h>

@@ -3,6 +3,7 @@
 #include <platform/Application.h>
 #include <platform/StyleServices.h>
 #include <platform/WinError.h>
+#include <platform/WindowClass.h>
 
 #include <uxtheme.h>
 
@@ -34,20 +35,6 @@ int CountOf(StringView text, int charCount) {
 
 HTHEME ThemeOf(TThemedElement element) {
     return StyleServices().Theme(element);
-}
-
-void RegisterWindowClass(WNDPROC procedure) {
-    static const bool registered = [procedure] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = procedure;
-        windowClass.hInstance = ::GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = WindowClassName;
-        if (!::RegisterClassExW(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-            RaiseLastOSError();
-        return true;
-    }();
-    (void)registered;
 }
 
 } // namespace
@@ -100,14 +87,11 @@ void TQVXThemesControllerBase::Notification(TComponent* component, TOperation op
 // --- TQVXThemeServices -----------------------------------------------------------------------
 
 TQVXThemeServices::TQVXThemeServices() : m_useThemes(StyleServices().Enabled()) {
-    RegisterWindowClass(&WindowProc);
     // A hidden top-level window: the platform announces theme changes to top-level windows
     // only, so a message-only window would not hear them.
-    m_window.Reset(::CreateWindowExW(WS_EX_TOOLWINDOW, WindowClassName, L"", WS_POPUP, 0, 0, 0, 0,
-                                     nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr));
+    m_window.Reset(THiddenWindowOf<TQVXThemeServices>::Make(WindowClassName, this, true));
     if (!m_window.Valid())
         RaiseLastOSError();
-    ::SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     m_themeChangeHandler = [this] { ThemeChanged(); };
     QVXApplication().AddThemeChangeHandler(m_themeChangeHandler);
 }
@@ -118,41 +102,18 @@ TQVXThemeServices::~TQVXThemeServices() {
         ::SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
 }
 
-LRESULT CALLBACK TQVXThemeServices::WindowProc(HWND window, UINT msg, WPARAM wParam,
-                                               LPARAM lParam) {
-    struct THandler {
-        UINT Msg;
-        void (TQVXThemeServices::*Call)();
-    };
-    static constexpr THandler Handlers[] = {
-        {WM_THEMECHANGED, &TQVXThemeServices::WMThemeChanged},
-    };
-    auto* services =
-        reinterpret_cast<TQVXThemeServices*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (services) {
-        for (const THandler& handler : Handlers) {
-            if (handler.Msg != msg)
-                continue;
-            // No exception may cross the system's call of this procedure.
-            try {
-                (services->*handler.Call)();
-            } catch (...) {
-                Application()->HandleException(services);
-            }
-            return 0;
-        }
-    }
-    return ::DefWindowProcW(window, msg, wParam, lParam);
+bool TQVXThemeServices::HiddenWindowMessage(UINT msg, WPARAM, LPARAM, LRESULT& result) {
+    if (msg != WM_THEMECHANGED)
+        return false;
+    WMThemeChanged();
+    result = 0;
+    return true;
 }
 
 void TQVXThemeServices::WMThemeChanged() {
     if (!QVXApplication().GetUseXPThemes())
         return;
-    struct TChanging {
-        bool& Flag;
-        explicit TChanging(bool& flag) : Flag(flag) { Flag = true; }
-        ~TChanging() { Flag = false; }
-    } changing(m_systemThemeIsChanging);
+    TScopedValue<bool> changing(m_systemThemeIsChanging, true);
     StyleServices().UpdateThemes();
     QVXApplication().DoThemeChange();
 }

@@ -33,6 +33,8 @@
 
 namespace qvx {
 
+template <typename Owner> struct THiddenWindowOf;
+
 enum TQVXFormThemeProviderOption : std::uint8_t { ftpShowSysButton, ftpThemedNCArea };
 using TQVXFormThemeProviderOptions = TSet<TQVXFormThemeProviderOption, std::uint8_t>;
 
@@ -249,7 +251,8 @@ public:
     }
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+    friend struct THiddenWindowOf<TQVXThemeServices>;
+    bool HiddenWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void WMThemeChanged();
     void ThemeChanged();
     TQVXThemeFacts Facts();

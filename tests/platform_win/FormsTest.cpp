@@ -1,4 +1,5 @@
 #include <platform/Application.h>
+#include <platform/Button.h>
 #include <platform/Forms.h>
 
 #include "PumpMessages.h"

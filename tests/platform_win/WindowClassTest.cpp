@@ -2,6 +2,7 @@
 // creation of windows and control identifiers, and the library's own messages, which only
 // the library may send.
 #include <platform/Application.h>
+#include <platform/Button.h>
 #include <platform/Forms.h>
 
 #include "PumpMessages.h"
