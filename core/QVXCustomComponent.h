@@ -36,20 +36,6 @@ private:
     std::uint16_t m_updateCount = 0;
 };
 
-// Runs body inside one update of owner (anything with BeginUpdate and EndUpdate(notify)),
-// which notifies once at the end; a failure closes the update without a notification and is
-// passed on.
-template <typename Owner, typename Body> void InOneUpdate(Owner& owner, Body&& body) {
-    owner.BeginUpdate();
-    try {
-        body();
-    } catch (...) {
-        owner.EndUpdate(false);
-        throw;
-    }
-    owner.EndUpdate(true);
-}
-
 // True when the object is a library component.
 inline bool SupportsQVXComponent(const TObject* object) {
     return dynamic_cast<const IQVXComponent*>(object) != nullptr;

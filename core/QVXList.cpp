@@ -171,14 +171,7 @@ void TQVXList::Clear() {
 }
 
 void TQVXList::LoadFromStream(TStream& stream) {
-    BeginUpdate();
-    try {
-        TQVXBuffer::LoadFromStream(stream);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    InOneUpdate(*this, [&] { TQVXBuffer::LoadFromStream(stream); });
     First();
 }
 

@@ -1,6 +1,7 @@
 #include <html/QVXHTMLGdiMeasurer.h>
 
 #include <html/QVXHTMLPicture.h>
+#include <platform/Graphics.h>
 #include <platform/WinError.h>
 
 #include <algorithm>
@@ -20,19 +21,7 @@ std::int32_t ScreenResolution() {
 }
 
 TFontHandle MakeFont(const TFontDesc& font) {
-    LOGFONTW lf{};
-    lf.lfHeight = font.Height;
-    lf.lfWeight = font.Has(fsBold) ? FW_BOLD : FW_NORMAL;
-    lf.lfItalic = font.Has(fsItalic);
-    lf.lfUnderline = font.Has(fsUnderline);
-    lf.lfStrikeOut = font.Has(fsStrikeOut);
-    lf.lfCharSet = font.Charset;
-    lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
-    lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-    lf.lfQuality = DEFAULT_QUALITY;
-    lf.lfPitchAndFamily = DEFAULT_PITCH;
-    const std::size_t length = std::min<std::size_t>(font.Name.size(), LF_FACESIZE - 1);
-    std::memcpy(lf.lfFaceName, font.Name.data(), length * sizeof(wchar_t));
+    const LOGFONTW lf = LogFontOf(font);
     TFontHandle handle(::CreateFontIndirectW(&lf));
     if (!handle.Valid())
         RaiseLastOSError();

@@ -36,6 +36,26 @@ int BitCountOf(TPixelFormat format) {
     }
 }
 
+// The format of a DIB's depth; pfDevice for a depth no DIB has.
+TPixelFormat FormatOfDepth(unsigned bitCount, bool rgb565) {
+    switch (bitCount) {
+    case 1:
+        return pf1bit;
+    case 4:
+        return pf4bit;
+    case 8:
+        return pf8bit;
+    case 16:
+        return rgb565 ? pf16bit : pf15bit;
+    case 24:
+        return pf24bit;
+    case 32:
+        return pf32bit;
+    default:
+        return pfDevice;
+    }
+}
+
 bool Indexed(TPixelFormat format) {
     return format == pf1bit || format == pf4bit || format == pf8bit;
 }
@@ -306,29 +326,11 @@ void TBitmap::SetHandle(HBITMAP bitmap) {
         if (size == sizeof section && section.dsBm.bmBits) {
             width = section.dsBm.bmWidth;
             height = section.dsBm.bmHeight;
-            switch (section.dsBmih.biBitCount) {
-            case 1:
-                format = pf1bit;
-                break;
-            case 4:
-                format = pf4bit;
-                break;
-            case 8:
-                format = pf8bit;
-                break;
-            case 16:
-                format = (section.dsBmih.biCompression == BI_BITFIELDS &&
-                          section.dsBitfields[1] == 0x07E0)
-                             ? pf16bit
-                             : pf15bit;
-                break;
-            case 24:
-                format = pf24bit;
-                break;
-            default:
+            format = FormatOfDepth(section.dsBmih.biBitCount,
+                                   section.dsBmih.biCompression == BI_BITFIELDS &&
+                                       section.dsBitfields[1] == 0x07E0);
+            if (format == pfDevice)
                 format = pf32bit;
-                break;
-            }
             if (section.dsBmih.biHeight > 0) {
                 // Rows bottom first: this class keeps its rows top first, so take a copy.
                 TBits copy = MakeHandle(width, height, format, false, {});
@@ -552,29 +554,9 @@ TBmpImage TBitmap::ToImage() const {
 
 void TBitmap::FromImage(const TBmpImage& image) {
     const std::size_t stride = BmpStride(image.Width, image.BitCount);
-    TPixelFormat format;
-    switch (image.BitCount) {
-    case 1:
-        format = pf1bit;
-        break;
-    case 4:
-        format = pf4bit;
-        break;
-    case 8:
-        format = pf8bit;
-        break;
-    case 16:
-        format = image.Rgb565 ? pf16bit : pf15bit;
-        break;
-    case 24:
-        format = pf24bit;
-        break;
-    case 32:
-        format = pf32bit;
-        break;
-    default:
+    const TPixelFormat format = FormatOfDepth(image.BitCount, image.Rgb565);
+    if (format == pfDevice)
         NotValid();
-    }
     if (image.Width <= 0 || image.Height <= 0 ||
         image.Pixels.size() != stride * static_cast<std::size_t>(image.Height) ||
         (Indexed(format) && image.Palette.size() > (std::size_t{1} << image.BitCount)))

@@ -276,16 +276,11 @@ void TCollection::Assign(const TPersistent* source) {
     }
     if (other == this)
         return;
-    BeginUpdate();
-    try {
+    InOneUpdate(*this, [&] {
         Clear();
         for (TCollectionItem* item : other->m_items)
             Add()->Assign(item);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TCollection::Update(TCollectionItem* item) {

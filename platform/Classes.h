@@ -203,4 +203,24 @@ template <typename Item> TCollection::ItemFactory ItemClass() {
     return [](TCollection* collection) -> TCollectionItem* { return new Item(collection); };
 }
 
+// Runs body inside one update of owner (anything with BeginUpdate and EndUpdate), which then
+// notifies once at the end. A failure closes the update and is passed on; an owner whose
+// EndUpdate takes whether to notify is not asked to then.
+template <typename Owner, typename Body> void InOneUpdate(Owner& owner, Body&& body) {
+    owner.BeginUpdate();
+    try {
+        body();
+    } catch (...) {
+        if constexpr (requires { owner.EndUpdate(false); })
+            owner.EndUpdate(false);
+        else
+            owner.EndUpdate();
+        throw;
+    }
+    if constexpr (requires { owner.EndUpdate(true); })
+        owner.EndUpdate(true);
+    else
+        owner.EndUpdate();
+}
+
 } // namespace qvx

@@ -337,16 +337,11 @@ void TCustomIniFile::WriteFloat(const String& section, const String& ident, doub
 void TCustomIniFile::ReadSectionValues(const String& section, TStringList& strings) {
     TStringList keys;
     ReadSection(section, keys);
-    strings.BeginUpdate();
-    try {
+    InOneUpdate(strings, [&] {
         strings.Clear();
         for (int i = 0; i < keys.Count(); ++i)
             strings.Add(keys[i] + u"=" + ReadString(section, keys[i], String()));
-    } catch (...) {
-        strings.EndUpdate();
-        throw;
-    }
-    strings.EndUpdate();
+    });
 }
 
 bool TCustomIniFile::SectionExists(const String& section) {
@@ -399,14 +394,7 @@ void TMemIniFile::LoadValues() {
         return;
     }
     TFileStream file(GetFileName(), fmOpenRead);
-    std::string bytes;
-    char chunk[16384];
-    for (;;) {
-        const std::int64_t got = file.Read(chunk, sizeof chunk);
-        if (got <= 0)
-            break;
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    }
+    const std::string bytes = ReadRestBytes(file);
     TStringList lines;
     lines.SetText(DecodeText(bytes, m_encoding));
     SetStrings(lines);
@@ -434,8 +422,7 @@ void TMemIniFile::WriteString(const String& section, const String& ident, const 
 }
 
 void TMemIniFile::ReadSection(const String& section, TStringList& strings) {
-    strings.BeginUpdate();
-    try {
+    InOneUpdate(strings, [&] {
         strings.Clear();
         if (const Section* found = FindSection(section)) {
             for (int i = 0; i < found->Lines.Count(); ++i) {
@@ -444,37 +431,23 @@ void TMemIniFile::ReadSection(const String& section, TStringList& strings) {
                     strings.Add(found->Lines.GetName(i));
             }
         }
-    } catch (...) {
-        strings.EndUpdate();
-        throw;
-    }
-    strings.EndUpdate();
+    });
 }
 
 void TMemIniFile::ReadSections(TStringList& strings) {
-    strings.BeginUpdate();
-    try {
+    InOneUpdate(strings, [&] {
         strings.Clear();
         for (const auto& section : m_sections)
             strings.Add(section->Name);
-    } catch (...) {
-        strings.EndUpdate();
-        throw;
-    }
-    strings.EndUpdate();
+    });
 }
 
 void TMemIniFile::ReadSectionValues(const String& section, TStringList& strings) {
-    strings.BeginUpdate();
-    try {
+    InOneUpdate(strings, [&] {
         strings.Clear();
         if (const Section* found = FindSection(section))
             strings.AddStrings(found->Lines);
-    } catch (...) {
-        strings.EndUpdate();
-        throw;
-    }
-    strings.EndUpdate();
+    });
 }
 
 void TMemIniFile::EraseSection(const String& section) {
@@ -515,19 +488,14 @@ void TMemIniFile::Clear() {
 }
 
 void TMemIniFile::GetStrings(TStringList& list) const {
-    list.BeginUpdate();
-    try {
+    InOneUpdate(list, [&] {
         list.Clear();
         for (const auto& section : m_sections) {
             list.Add(u"[" + section->Name + u"]");
             list.AddStrings(section->Lines);
             list.Add(String());
         }
-    } catch (...) {
-        list.EndUpdate();
-        throw;
-    }
-    list.EndUpdate();
+    });
 }
 
 void TMemIniFile::SetStrings(const TStringList& list) {

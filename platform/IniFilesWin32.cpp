@@ -261,8 +261,7 @@ void SaveText(const String& fileName, const TIniText& text) {
 
 void ReadNames(const String& fileName, const String* section, TStringList& strings) {
     const TIniText text = LoadText(fileName, false);
-    strings.BeginUpdate();
-    try {
+    InOneUpdate(strings, [&] {
         strings.Clear();
         std::vector<std::pair<std::size_t, std::size_t>> ranges;
         if (section)
@@ -278,11 +277,7 @@ void ReadNames(const String& fileName, const String* section, TStringList& strin
                     strings.Add(line.Name);
             }
         }
-    } catch (...) {
-        strings.EndUpdate();
-        throw;
-    }
-    strings.EndUpdate();
+    });
 }
 
 } // namespace

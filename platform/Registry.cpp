@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qvx {
@@ -30,6 +31,13 @@ String KeyPath(StringView key) {
     while (!path.empty() && path.back() == u'\\')
         path.pop_back();
     return path;
+}
+
+// A key as the methods take it: relative to the open key unless it starts with a backslash,
+// and its path below that base.
+std::pair<bool, String> KeyName(const String& key) {
+    const bool relative = key.empty() || key.front() != u'\\';
+    return {relative, KeyPath(relative ? StringView(key) : StringView(key).substr(1))};
 }
 
 std::optional<TRegValue> QueryValue(HKEY key, const String& name) {
@@ -131,8 +139,7 @@ TRegDataType DataTypeOf(DWORD type) {
 enum class TNames { Keys, Values };
 
 void EnumNames(HKEY key, TNames what, TStringList& strings) {
-    strings.BeginUpdate();
-    try {
+    InOneUpdate(strings, [&] {
         strings.Clear();
         if (key) {
             DWORD subKeys = 0, maxSubKey = 0, values = 0, maxValue = 0;
@@ -161,19 +168,14 @@ void EnumNames(HKEY key, TNames what, TStringList& strings) {
                 strings.Add(FromWide(name.data(), length));
             }
         }
-    } catch (...) {
-        strings.EndUpdate();
-        throw;
-    }
-    strings.EndUpdate();
+    });
 }
 
 // name=value for every value of the key that has a text form.
 void ReadTextValues(HKEY key, TStringList& strings, bool skipEmpty) {
     TStringList names;
     EnumNames(key, TNames::Values, names);
-    strings.BeginUpdate();
-    try {
+    InOneUpdate(strings, [&] {
         strings.Clear();
         for (int i = 0; i < names.Count(); ++i) {
             const auto value = QueryValue(key, names[i]);
@@ -184,11 +186,7 @@ void ReadTextValues(HKEY key, TStringList& strings, bool skipEmpty) {
                 continue;
             strings.Add(names[i] + u"=" + *text);
         }
-    } catch (...) {
-        strings.EndUpdate();
-        throw;
-    }
-    strings.EndUpdate();
+    });
 }
 
 // A section's key: the parent itself for the empty section, else its subkey (opened, or created
@@ -283,8 +281,7 @@ HKEY TRegistry::RequireWritableKey(const String& what) const {
 }
 
 bool TRegistry::OpenKey(const String& key, bool canCreate) {
-    const bool relative = key.empty() || key.front() != u'\\';
-    const String path = KeyPath(relative ? StringView(key) : StringView(key).substr(1));
+    const auto [relative, path] = KeyName(key);
     TRegKeyHandle opened;
     LSTATUS status = ERROR_SUCCESS;
     if (canCreate && !path.empty() && !IsReadOnly())
@@ -322,8 +319,7 @@ void TRegistry::CloseKey() {
 }
 
 bool TRegistry::CreateKey(const String& key) {
-    const bool relative = key.empty() || key.front() != u'\\';
-    const String path = KeyPath(relative ? StringView(key) : StringView(key).substr(1));
+    const auto [relative, path] = KeyName(key);
     if (path.empty())
         return false;
     RequireWritable(u"create the key " + key);
@@ -333,8 +329,7 @@ bool TRegistry::CreateKey(const String& key) {
 }
 
 bool TRegistry::DeleteKey(const String& key) {
-    const bool relative = key.empty() || key.front() != u'\\';
-    const String path = KeyPath(relative ? StringView(key) : StringView(key).substr(1));
+    const auto [relative, path] = KeyName(key);
     if (path.empty())
         return false;
     RequireWritable(u"delete the key " + key);
@@ -346,8 +341,7 @@ bool TRegistry::DeleteKey(const String& key) {
 }
 
 bool TRegistry::KeyExists(const String& key) {
-    const bool relative = key.empty() || key.front() != u'\\';
-    const String path = KeyPath(relative ? StringView(key) : StringView(key).substr(1));
+    const auto [relative, path] = KeyName(key);
     TRegKeyHandle probe;
     return ::RegOpenKeyExW(BaseKey(relative), AsWide(path), 0, kReadAccess, probe.Receive()) ==
            ERROR_SUCCESS;

@@ -369,4 +369,16 @@ void TFileStream::SetSize(std::int64_t size) {
         SetPosition(size);
 }
 
+std::string ReadRestBytes(TStream& stream) {
+    std::string bytes;
+    char chunk[16384];
+    for (;;) {
+        const std::int64_t got = stream.Read(chunk, sizeof chunk);
+        if (got <= 0)
+            break;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
 } // namespace qvx

@@ -123,4 +123,7 @@ private:
 // Deletes a file by its UTF-16 name; false when it could not be deleted.
 bool RemoveFile(const String& fileName);
 
+// The bytes from the stream's position to its end.
+std::string ReadRestBytes(TStream& stream);
+
 } // namespace qvx

@@ -8,14 +8,7 @@ namespace qvx {
 namespace {
 
 String ReadRest(TStream& stream) {
-    std::string bytes;
-    char chunk[16384];
-    for (;;) {
-        const std::int64_t got = stream.Read(chunk, sizeof chunk);
-        if (got <= 0)
-            break;
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    }
+    const std::string bytes = ReadRestBytes(stream);
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         return FromUtf8(std::string_view(bytes).substr(3));
     if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
@@ -89,15 +82,10 @@ int TStringList::AddObject(const String& s, TObject* object) {
 void TStringList::AddStrings(const TStringList& strings) {
     // A copy, so that adding a list to itself does not walk what it grows.
     const std::vector<Item> items = strings.m_items;
-    BeginUpdate();
-    try {
+    InOneUpdate(*this, [&] {
         for (const Item& item : items)
             AddObject(item.Text, item.Object);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TStringList::Insert(int index, const String& s) {
@@ -232,8 +220,7 @@ String TStringList::GetText() const {
 }
 
 void TStringList::SetText(StringView text) {
-    BeginUpdate();
-    try {
+    InOneUpdate(*this, [&] {
         Clear();
         std::size_t start = 0;
         while (start < text.size()) {
@@ -247,11 +234,7 @@ void TStringList::SetText(StringView text) {
                 ++end;
             start = end;
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TStringList::SetSorted(bool sorted) {

@@ -7,6 +7,7 @@ namespace qvx {
 
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
+} // namespace
 
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -35,7 +36,41 @@ void AppendUtf16(String& out, char32_t cp) {
         out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     }
 }
-} // namespace
+
+int DecodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+        cp = lead;
+        return 1;
+    }
+    int extra = 0;
+    char32_t min = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        min = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        min = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() - i <= static_cast<std::size_t>(extra))
+        return 0;
+    char32_t value = lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < min || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+        return 0;
+    cp = value;
+    return extra + 1;
+}
 
 std::string ToUtf8(StringView text) {
     std::string out;
@@ -57,40 +92,12 @@ std::string ToUtf8(StringView text) {
 String FromUtf8(std::string_view text) {
     String out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = lead < 0x80                   ? 0
-                    : lead >= 0xF0 && lead < 0xF5 ? 3
-                    : lead >= 0xE0                ? 2
-                    : lead >= 0xC2                ? 1
-                                                  : -1;
-        if (extra < 0 || (lead >= 0xF5)) {
-            AppendUtf16(out, kReplacement);
-            ++i;
-            continue;
-        }
-        char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-        bool ok = i + extra < text.size() + (extra == 0 ? 1 : 0);
-        for (int k = 1; ok && k <= extra; ++k) {
-            if (i + k >= text.size()) {
-                ok = false;
-                break;
-            }
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (next & 0x3F);
-        }
-        const bool overlong = (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000);
-        if (!ok || overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
-            AppendUtf16(out, kReplacement);
-            ++i;
-            continue;
-        }
-        AppendUtf16(out, cp);
-        i += static_cast<std::size_t>(extra) + 1;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        const int length = DecodeUtf8(text, i, cp);
+        // A broken sequence costs its first byte only: the next may start a valid one.
+        AppendUtf16(out, length == 0 ? kReplacement : cp);
+        i += length == 0 ? 1 : static_cast<std::size_t>(length);
     }
     return out;
 }

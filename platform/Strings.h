@@ -2,6 +2,8 @@
 //
 //   String                 std::u16string; portable code holds all text this way
 //   ToUtf8 / FromUtf8       conversions for messages, file names on POSIX and tests
+//   DecodeUtf8, AppendUtf8, AppendUtf16   one code point, for conversions with other rules
+//                           for what is not valid (file names keep the bytes)
 //   AnsiString, ToAnsi, FromAnsi   8-bit text in the ANSI code page (Windows-1252)
 //   UpperText, LowerText, CompareText, SameText   locale-independent case mapping and
 //                           case-insensitive comparison (Unicode simple mappings)
@@ -20,6 +22,13 @@ using StringView = std::u16string_view;
 // Malformed input is replaced by U+FFFD rather than rejected: these feed messages and names.
 std::string ToUtf8(StringView text);
 String FromUtf8(std::string_view text);
+
+// The length of the valid UTF-8 sequence at text[i] (1 to 4) and its code point, or 0 for an
+// overlong form, a surrogate, a value past U+10FFFF or a sequence cut off or broken.
+int DecodeUtf8(std::string_view text, std::size_t i, char32_t& cp);
+// cp must be a Unicode scalar value (no surrogate).
+void AppendUtf8(std::string& out, char32_t cp);
+void AppendUtf16(String& out, char32_t cp);
 
 String IntToStr(std::int64_t value);
 

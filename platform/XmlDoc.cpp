@@ -464,14 +464,7 @@ void TXmlDocument::LoadFromBytes(const std::string& bytes, const String& source)
 
 void TXmlDocument::LoadFromFile(const String& fileName) {
     TFileStream file(fileName, fmOpenRead);
-    std::string bytes;
-    char chunk[16384];
-    for (;;) {
-        const std::int64_t got = file.Read(chunk, sizeof chunk);
-        if (got <= 0)
-            break;
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    }
+    const std::string bytes = ReadRestBytes(file);
     LoadFromBytes(bytes, fileName);
 }
 

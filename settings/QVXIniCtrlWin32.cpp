@@ -85,16 +85,11 @@ std::int32_t XmlInteger(const String& text) {
 }
 
 void NamesOf(const std::vector<TXmlNode>& nodes, TStringList& strings) {
-    strings.BeginUpdate();
-    try {
+    InOneUpdate(strings, [&] {
         strings.Clear();
         for (const TXmlNode& node : nodes)
             strings.Add(node.GetNodeName());
-    } catch (...) {
-        strings.EndUpdate();
-        throw;
-    }
-    strings.EndUpdate();
+    });
 }
 
 constexpr const char16_t* kTargetNames[] = {u"itIniFile", u"itRegistry", u"itAuto", u"itMemIniFile",
@@ -587,16 +582,11 @@ void TQVXIniCtrl::ReadStringsExt(const String& section, const String& identPrefi
             }
         });
     }
-    strings.BeginUpdate();
-    try {
+    InOneUpdate(strings, [&] {
         strings.Clear();
         for (const String& line : lines)
             strings.Add(line);
-    } catch (...) {
-        strings.EndUpdate();
-        throw;
-    }
-    strings.EndUpdate();
+    });
 }
 
 void TQVXIniCtrl::WriteStrings(const String& section, const String& identPrefix,
@@ -631,15 +621,10 @@ void TQVXIniCtrl::WriteColorList(const String& section, const TStringList& strin
 }
 
 void TQVXIniCtrl::ReadColorList(const String& section, TStringList& strings) {
-    strings.BeginUpdate();
-    try {
+    InOneUpdate(strings, [&] {
         strings.Clear();
         ReadSectionValues(section, strings);
-    } catch (...) {
-        strings.EndUpdate();
-        throw;
-    }
-    strings.EndUpdate();
+    });
 }
 
 // --- objects ---------------------------------------------------------------------------------
@@ -711,16 +696,11 @@ void TQVXIniCtrl::ReadSectionValues(const String& section, TStringList& strings)
     const String mapped = GetSectionName(section);
     if (IsXml()) {
         const auto keys = FindSectionNode(Xml(), mapped, false).ChildElements();
-        strings.BeginUpdate();
-        try {
+        InOneUpdate(strings, [&] {
             strings.Clear();
             for (const TXmlNode& key : keys)
                 strings.SetValue(key.GetNodeName(), key.GetText());
-        } catch (...) {
-            strings.EndUpdate();
-            throw;
-        }
-        strings.EndUpdate();
+        });
         return;
     }
     WithStorage(true, [&](auto& ini) { ini.ReadSectionValues(mapped, strings); });

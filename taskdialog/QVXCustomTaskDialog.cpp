@@ -23,21 +23,25 @@ namespace qvx {
 
 namespace {
 
-constexpr DWORD kFlagEnableHyperlinks = 0x0001;
-constexpr DWORD kFlagHiconMain = 0x0002;
-constexpr DWORD kFlagHiconFooter = 0x0004;
-constexpr DWORD kFlagAllowCancellation = 0x0008;
-constexpr DWORD kFlagCommandLinks = 0x0010 | 0x0020;
-constexpr DWORD kFlagCommandLinksNoIcon = 0x0020;
-constexpr DWORD kFlagExpandFooterArea = 0x0040;
-constexpr DWORD kFlagExpandedByDefault = 0x0080;
-constexpr DWORD kFlagVerificationChecked = 0x0100;
-constexpr DWORD kFlagProgress = 0x0200 | 0x0400;
-constexpr DWORD kFlagMarquee = 0x0400;
-constexpr DWORD kFlagCallbackTimer = 0x0800;
-constexpr DWORD kFlagRelativeToWindow = 0x1000;
-constexpr DWORD kFlagNoDefaultRadio = 0x4000;
-constexpr DWORD kFlagCanBeMinimized = 0x8000;
+constexpr DWORD kFlagEnableHyperlinks = TaskDialogFlagBit(tdfEnableHyperlinks);
+constexpr DWORD kFlagHiconMain = TaskDialogFlagBit(tdfUseHiconMain);
+constexpr DWORD kFlagHiconFooter = TaskDialogFlagBit(tdfUseHiconFooter);
+constexpr DWORD kFlagAllowCancellation = TaskDialogFlagBit(tdfAllowDialogCancellation);
+// Either kind of command links.
+constexpr DWORD kFlagCommandLinks =
+    TaskDialogFlagBit(tdfUseCommandLinks) | TaskDialogFlagBit(tdfUseCommandLinksNoIcon);
+constexpr DWORD kFlagCommandLinksNoIcon = TaskDialogFlagBit(tdfUseCommandLinksNoIcon);
+constexpr DWORD kFlagExpandFooterArea = TaskDialogFlagBit(tdfExpandFooterArea);
+constexpr DWORD kFlagExpandedByDefault = TaskDialogFlagBit(tdfExpandedByDefault);
+constexpr DWORD kFlagVerificationChecked = TaskDialogFlagBit(tdfVerificationFlagChecked);
+// Either kind of progress bar.
+constexpr DWORD kFlagProgress =
+    TaskDialogFlagBit(tdfShowProgressBar) | TaskDialogFlagBit(tdfShowMarqueeProgressBar);
+constexpr DWORD kFlagMarquee = TaskDialogFlagBit(tdfShowMarqueeProgressBar);
+constexpr DWORD kFlagCallbackTimer = TaskDialogFlagBit(tdfCallbackTimer);
+constexpr DWORD kFlagRelativeToWindow = TaskDialogFlagBit(tdfPositionRelativeToWindow);
+constexpr DWORD kFlagNoDefaultRadio = TaskDialogFlagBit(tdfNoDefaultRadioButton);
+constexpr DWORD kFlagCanBeMinimized = TaskDialogFlagBit(tdfCanBeMinimized);
 
 struct TCommonButtonKind {
     DWORD Bit;
@@ -499,12 +503,8 @@ void TQVXCustomTaskDialog::BuildDialog() {
     // The windows wait for the layout: each is made once, in its final place. The dialog's own
     // is made by the first notification that needs it, at the latest for "created".
     TChildHandlesDeferral deferral(*this);
-    m_building = true;
+    TScopedValue<bool> building(m_building, true);
     m_rescaled = false;
-    struct TBuildEnd {
-        bool& Building;
-        ~TBuildEnd() { Building = false; }
-    } buildEnd{m_building};
 
     TBorderIcons icons;
     if (HasFlag(kFlagAllowCancellation))

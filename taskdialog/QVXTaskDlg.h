@@ -134,6 +134,10 @@ enum TQVXTaskDialogFlag : std::uint8_t {
     tdfCanBeMinimized,
 };
 using TQVXTaskDialogFlags = TSet<TQVXTaskDialogFlag, std::uint16_t>;
+// The record's bit of a flag: the members stand in the order of the record's bits.
+constexpr DWORD TaskDialogFlagBit(TQVXTaskDialogFlag flag) {
+    return DWORD{1} << flag;
+}
 
 enum TQVXTaskDialogCommonButton : std::uint8_t {
     tdcbOk,
