@@ -14,9 +14,9 @@
 //
 //   qvx_html_draw_bench [--width PIXELS] [--results DIR]
 #include <html/QVXHTMLUnit.h>
-#include <platform/Canvas.h>
-#include <platform/Graphics.h>
-#include <platform/Handles.h>
+#include <platform/graphics/Canvas.h>
+#include <platform/graphics/Graphics.h>
+#include <platform/system/Handles.h>
 
 #include <windows.h>
 

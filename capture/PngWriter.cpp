@@ -1,6 +1,6 @@
 #include <capture/PngWriter.h>
 
-#include <platform/Streams.h>
+#include <platform/io/Streams.h>
 
 #include <zlib.h>
 

@@ -2,7 +2,7 @@
 // pictures that tests save for a person to look at.
 #pragma once
 
-#include <platform/Strings.h>
+#include <platform/base/Strings.h>
 
 #include <cstdint>
 #include <vector>

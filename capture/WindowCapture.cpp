@@ -1,8 +1,8 @@
 #include <capture/WindowCapture.h>
 
 #include <capture/PngWriter.h>
-#include <platform/Handles.h>
-#include <platform/WinError.h>
+#include <platform/system/Handles.h>
+#include <platform/system/WinError.h>
 
 namespace qvx {
 

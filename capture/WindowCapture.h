@@ -2,7 +2,7 @@
 // pictures that tests compare (Windows only).
 #pragma once
 
-#include <platform/Strings.h>
+#include <platform/base/Strings.h>
 
 #include <windows.h>
 

@@ -13,7 +13,7 @@
 #include <containers/QVXCustomContainer.h>
 #include <containers/QVXPicture.h>
 #include <core/QVXCustomComponent.h>
-#include <platform/ImageList.h>
+#include <platform/graphics/ImageList.h>
 #include <themes/QVXGraphics.h>
 
 namespace qvx {

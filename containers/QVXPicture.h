@@ -18,9 +18,9 @@
 //   StandardPalette        the fixed palettes of the conversions
 #pragma once
 
-#include <platform/ByteReader.h>
-#include <platform/Colors.h>
-#include <platform/Streams.h>
+#include <platform/base/Colors.h>
+#include <platform/io/ByteReader.h>
+#include <platform/io/Streams.h>
 
 #include <cstdint>
 #include <span>

@@ -1,6 +1,6 @@
 #include <containers/QVXStreamUtils.h>
 
-#include <platform/ByteReader.h>
+#include <platform/io/ByteReader.h>
 
 #define ZLIB_CONST
 #include <zlib.h>

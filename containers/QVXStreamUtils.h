@@ -28,9 +28,9 @@
 #pragma once
 
 #include <containers/QVXPicture.h>
-#include <platform/ByteReader.h>
-#include <platform/Streams.h>
-#include <platform/StringList.h>
+#include <platform/io/ByteReader.h>
+#include <platform/io/Streams.h>
+#include <platform/text/StringList.h>
 
 #include <array>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include <containers/QVXCustomContainer.h>
-#include <platform/StringList.h>
+#include <platform/text/StringList.h>
 
 namespace qvx {
 

@@ -1,6 +1,6 @@
 // The platform's simple sound call behind TQVXSoundDevice (Windows only).
 #include <containers/QVXWave.h>
-#include <platform/WinError.h>
+#include <platform/system/WinError.h>
 
 #include <windows.h>
 

@@ -16,8 +16,8 @@
 //   TQVXPrevInstanceBlock    the block's 16 bytes: four 32-bit little-endian words
 #pragma once
 
-#include <platform/Sets.h>
-#include <platform/Strings.h>
+#include <platform/base/Sets.h>
+#include <platform/base/Strings.h>
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include <core/QVXBuffer.h>
 
-#include <platform/Exceptions.h>
+#include <platform/base/Exceptions.h>
 
 #include <bit>
 #include <cstdlib>

@@ -12,7 +12,7 @@
 #pragma once
 
 #include <core/QVXObject.h>
-#include <platform/Streams.h>
+#include <platform/io/Streams.h>
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include <core/QVXClass.h>
 
 #include <core/QVXStrings.h>
-#include <platform/Exceptions.h>
-#include <platform/FileNames.h>
-#include <platform/Streams.h>
+#include <platform/base/Exceptions.h>
+#include <platform/io/FileNames.h>
+#include <platform/io/Streams.h>
 
 #include <algorithm>
 #include <chrono>

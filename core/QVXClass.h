@@ -27,11 +27,11 @@
 
 #include <core/QVXAppRules.h>
 #include <core/QVXProcs.h>
-#include <platform/Classes.h>
-#include <platform/Formats.h>
-#include <platform/Method.h>
-#include <platform/Sets.h>
-#include <platform/StringList.h>
+#include <platform/base/Classes.h>
+#include <platform/base/Method.h>
+#include <platform/base/Sets.h>
+#include <platform/text/Formats.h>
+#include <platform/text/StringList.h>
 
 #include <cstdint>
 #include <exception>
@@ -41,8 +41,8 @@
 
 #ifdef _WIN32
 #include <core/QVXTimerPool.h>
-#include <platform/Bitmaps.h>
-#include <platform/Handles.h>
+#include <platform/graphics/Bitmaps.h>
+#include <platform/system/Handles.h>
 
 #include <windows.h>
 #endif

@@ -3,10 +3,10 @@
 // metrics.
 #include <core/QVXClass.h>
 
-#include <platform/Application.h>
-#include <platform/Barrier.h>
-#include <platform/Forms.h>
-#include <platform/WindowClass.h>
+#include <platform/controls/Application.h>
+#include <platform/controls/Barrier.h>
+#include <platform/controls/Forms.h>
+#include <platform/controls/WindowClass.h>
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // EndUpdate batches OnChange), and the marker interface IQVXComponent.
 #pragma once
 
-#include <platform/Classes.h>
+#include <platform/base/Classes.h>
 
 #include <cstdint>
 

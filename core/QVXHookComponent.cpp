@@ -1,7 +1,7 @@
 #include <core/QVXHookComponent.h>
 
 #include <core/QVXObjectList.h>
-#include <platform/Barrier.h>
+#include <platform/controls/Barrier.h>
 
 #include <exception>
 #include <memory>

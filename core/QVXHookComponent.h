@@ -14,7 +14,7 @@
 // notification, and its record is freed; so is a record whose last component left. Unhooking
 // never takes out a procedure that other code installed after the hook: the hook then stays
 // in the chain and only passes messages on, and its record stays until the window goes.
-// An exception from a handler goes to the application object (platform/Barrier.h), and the
+// An exception from a handler goes to the application object (platform/controls/Barrier.h), and the
 // message goes on as if the handler had returned.
 #pragma once
 

@@ -2,7 +2,7 @@
 // non-nesting update flag that batches changes into one OnChange).
 #pragma once
 
-#include <platform/Classes.h>
+#include <platform/base/Classes.h>
 
 #include <cstdint>
 

@@ -11,7 +11,7 @@
 // stored as such (its address as a TObject*), and is deleted through the virtual destructor.
 #pragma once
 
-#include <platform/Classes.h>
+#include <platform/base/Classes.h>
 
 #include <cstdint>
 

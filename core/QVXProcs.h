@@ -14,10 +14,10 @@
 #pragma once
 
 #include <core/QVXStrings.h>
-#include <platform/Colors.h>
-#include <platform/FontDesc.h>
-#include <platform/Geometry.h>
-#include <platform/Streams.h>
+#include <platform/base/Colors.h>
+#include <platform/base/Geometry.h>
+#include <platform/graphics/FontDesc.h>
+#include <platform/io/Streams.h>
 
 #include <cstdint>
 

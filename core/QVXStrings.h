@@ -1,4 +1,4 @@
-// Text helpers of the library (8-bit text and case mapping come from platform/Strings.h).
+// Text helpers of the library (8-bit text and case mapping come from platform/base/Strings.h).
 //
 //   QVXValueSeparator                the separator of the library's text forms (",")
 //   IsBlank, RepeatChar, TrimCtl     blank tests and trimming
@@ -11,7 +11,7 @@
 //   EncodePrintable, DecodePrintable 6-bit printable encoding of 8-bit text
 #pragma once
 
-#include <platform/Strings.h>
+#include <platform/base/Strings.h>
 
 #include <cstdint>
 #include <string>

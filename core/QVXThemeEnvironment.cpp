@@ -2,8 +2,8 @@
 // the platform layer.
 #include <core/QVXClass.h>
 
-#include <platform/Forms.h>
-#include <platform/StyleServices.h>
+#include <platform/controls/Forms.h>
+#include <platform/graphics/StyleServices.h>
 
 #include <windows.h>
 

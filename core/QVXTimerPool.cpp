@@ -1,7 +1,7 @@
 #include <core/QVXTimerPool.h>
 
-#include <platform/Barrier.h>
-#include <platform/WindowClass.h>
+#include <platform/controls/Barrier.h>
+#include <platform/controls/WindowClass.h>
 
 #include <algorithm>
 #include <climits>

@@ -13,11 +13,11 @@
 // items; a handler that pumps messages cannot start a second tick inside the first; and a
 // handler may free the pool itself, after which the tick touches nothing of it. An exception
 // from a handler ends the tick and goes to the application object with the pool as Sender
-// (platform/Barrier.h); the pool keeps ticking.
+// (platform/controls/Barrier.h); the pool keeps ticking.
 #pragma once
 
 #include <core/QVXCustomComponent.h>
-#include <platform/Handles.h>
+#include <platform/system/Handles.h>
 
 #include <windows.h>
 

@@ -9,8 +9,8 @@
 #include "d_QVXTaskDlg.h"
 
 #include <capture/WindowCapture.h>
-#include <platform/Application.h>
-#include <platform/Barrier.h>
+#include <platform/controls/Application.h>
+#include <platform/controls/Barrier.h>
 #include <taskdialog/QVXTaskDialogTemplate.h>
 
 #include <cstdio>

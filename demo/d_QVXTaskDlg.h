@@ -2,8 +2,8 @@
 // they run, and the dialogs' event handlers.
 #pragma once
 
-#include <platform/Button.h>
-#include <platform/Forms.h>
+#include <platform/controls/Button.h>
+#include <platform/controls/Forms.h>
 #include <taskdialog/QVXTaskDlg.h>
 
 namespace qvx {

@@ -3,7 +3,7 @@
 // of the platform's.
 #include "d_QVXTaskDlg.h"
 
-#include <platform/Application.h>
+#include <platform/controls/Application.h>
 #include <taskdialog/QVXTaskDialogTemplate.h>
 
 #include <cwchar>

@@ -1,7 +1,7 @@
 #include <html/QVXHTMLAttributes.h>
 
 #include <core/QVXStrings.h>
-#include <platform/Exceptions.h>
+#include <platform/base/Exceptions.h>
 
 namespace qvx {
 

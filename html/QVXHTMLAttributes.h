@@ -10,8 +10,8 @@
 //   QVXHTMLLower, QVXHTMLUpper   LowerText and UpperText with a quick way for ASCII text
 #pragma once
 
-#include <platform/StringList.h>
-#include <platform/Strings.h>
+#include <platform/base/Strings.h>
+#include <platform/text/StringList.h>
 
 #include <cstddef>
 #include <cstdint>

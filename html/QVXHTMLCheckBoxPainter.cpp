@@ -1,7 +1,7 @@
 // The check-box painter's drawing (Windows only).
 #include <html/QVXHTMLPainters.h>
 
-#include <platform/Canvas.h>
+#include <platform/graphics/Canvas.h>
 #include <themes/QVXThemes.h>
 
 namespace qvx {

@@ -21,7 +21,7 @@
 // that attributes cannot reach further into the program than plain values.
 #pragma once
 
-#include <platform/Strings.h>
+#include <platform/base/Strings.h>
 
 #include <functional>
 #include <optional>

@@ -1,8 +1,8 @@
 #include <html/QVXHTMLGdiMeasurer.h>
 
 #include <html/QVXHTMLPicture.h>
-#include <platform/Graphics.h>
-#include <platform/WinError.h>
+#include <platform/graphics/Graphics.h>
+#include <platform/system/WinError.h>
 
 #include <algorithm>
 #include <climits>

@@ -8,7 +8,7 @@
 #pragma once
 
 #include <html/QVXHTMLMeasurer.h>
-#include <platform/Handles.h>
+#include <platform/system/Handles.h>
 
 #include <map>
 #include <optional>

@@ -6,11 +6,11 @@
 #include <html/QVXHTMLItems.h>
 #include <html/QVXHTMLLayout.h>
 #include <html/QVXHTMLRender.h>
-#include <platform/Button.h>
-#include <platform/CheckBox.h>
-#include <platform/Controls.h>
-#include <platform/Edit.h>
-#include <platform/RadioButton.h>
+#include <platform/controls/Button.h>
+#include <platform/controls/CheckBox.h>
+#include <platform/controls/Controls.h>
+#include <platform/controls/Edit.h>
+#include <platform/controls/RadioButton.h>
 
 #include <memory>
 #include <optional>

@@ -4,7 +4,7 @@
 #include <html/QVXHTMLAttributes.h>
 #include <html/QVXHTMLPainters.h>
 #include <html/QVXHTMLRender.h>
-#include <platform/Exceptions.h>
+#include <platform/base/Exceptions.h>
 
 #include <algorithm>
 #include <optional>

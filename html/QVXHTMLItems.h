@@ -41,13 +41,13 @@
 
 #include <core/QVXList.h>
 #include <html/QVXHTMLMeasurer.h>
-#include <platform/Classes.h>
-#include <platform/Colors.h>
-#include <platform/FontDesc.h>
-#include <platform/Geometry.h>
-#include <platform/Lifetime.h>
-#include <platform/ShiftState.h>
-#include <platform/StringList.h>
+#include <platform/base/Classes.h>
+#include <platform/base/Colors.h>
+#include <platform/base/Geometry.h>
+#include <platform/base/Lifetime.h>
+#include <platform/controls/ShiftState.h>
+#include <platform/graphics/FontDesc.h>
+#include <platform/text/StringList.h>
 
 #include <cstdint>
 #include <memory>

@@ -39,8 +39,8 @@
 #pragma once
 
 #include <html/QVXHTMLItems.h>
-#include <platform/Geometry.h>
-#include <platform/Strings.h>
+#include <platform/base/Geometry.h>
+#include <platform/base/Strings.h>
 
 #include <cstdint>
 #include <vector>

@@ -27,8 +27,8 @@
 #pragma once
 
 #include <html/QVXHTMLItems.h>
-#include <platform/Colors.h>
-#include <platform/FontDesc.h>
+#include <platform/base/Colors.h>
+#include <platform/graphics/FontDesc.h>
 
 namespace qvx {
 

@@ -19,8 +19,8 @@
 // Metrics beyond the 32-bit range are clamped to it.
 #pragma once
 
-#include <platform/FontDesc.h>
-#include <platform/Strings.h>
+#include <platform/base/Strings.h>
+#include <platform/graphics/FontDesc.h>
 
 #include <cstdint>
 #include <memory>

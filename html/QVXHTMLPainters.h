@@ -10,9 +10,9 @@
 #pragma once
 
 #include <html/QVXHTMLItems.h>
-#include <platform/Classes.h>
-#include <platform/Geometry.h>
-#include <platform/ThemedElements.h>
+#include <platform/base/Classes.h>
+#include <platform/base/Geometry.h>
+#include <platform/graphics/ThemedElements.h>
 
 namespace qvx {
 

@@ -6,7 +6,7 @@
 #include <html/QVXHTMLControls.h>
 #include <html/QVXHTMLRender.h>
 #include <html/QVXHTMLTables.h>
-#include <platform/Exceptions.h>
+#include <platform/base/Exceptions.h>
 
 #include <algorithm>
 

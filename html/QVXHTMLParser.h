@@ -18,10 +18,10 @@
 
 #include <core/QVXStack.h>
 #include <html/QVXHTMLItems.h>
-#include <platform/Colors.h>
-#include <platform/Lifetime.h>
-#include <platform/StringList.h>
-#include <platform/Strings.h>
+#include <platform/base/Colors.h>
+#include <platform/base/Lifetime.h>
+#include <platform/base/Strings.h>
+#include <platform/text/StringList.h>
 
 #include <cstddef>
 #include <cstdint>

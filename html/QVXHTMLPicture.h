@@ -6,12 +6,12 @@
 // the picture again each time, so the engine keeps none.
 #pragma once
 
-#include <platform/Classes.h>
+#include <platform/base/Classes.h>
 
 #include <cstdint>
 
 #ifdef _WIN32
-#include <platform/Handles.h>
+#include <platform/system/Handles.h>
 #endif
 
 namespace qvx {

@@ -24,13 +24,13 @@
 #include <html/QVXHTMLItems.h>
 #include <html/QVXHTMLMeasurer.h>
 #include <html/QVXHTMLPicture.h>
-#include <platform/Classes.h>
-#include <platform/Colors.h>
-#include <platform/Geometry.h>
-#include <platform/Lifetime.h>
-#include <platform/Method.h>
-#include <platform/ShiftState.h>
-#include <platform/StringList.h>
+#include <platform/base/Classes.h>
+#include <platform/base/Colors.h>
+#include <platform/base/Geometry.h>
+#include <platform/base/Lifetime.h>
+#include <platform/base/Method.h>
+#include <platform/controls/ShiftState.h>
+#include <platform/text/StringList.h>
 
 #include <cstdint>
 #include <memory>

@@ -5,11 +5,11 @@
 #include <html/QVXHTMLLayout.h>
 #include <html/QVXHTMLLook.h>
 #include <html/QVXHTMLPainters.h>
-#include <platform/Bitmaps.h>
-#include <platform/Canvas.h>
-#include <platform/Controls.h>
-#include <platform/Graphics.h>
-#include <platform/Handles.h>
+#include <platform/controls/Controls.h>
+#include <platform/graphics/Bitmaps.h>
+#include <platform/graphics/Canvas.h>
+#include <platform/graphics/Graphics.h>
+#include <platform/system/Handles.h>
 #include <themes/QVXGraphics.h>
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 //   QVXHTMLLookupInputType the value of a lower-cased input type, 0 when unknown
 #pragma once
 
-#include <platform/Strings.h>
+#include <platform/base/Strings.h>
 
 #include <cstdint>
 #include <span>

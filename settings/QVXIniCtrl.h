@@ -20,19 +20,19 @@
 // that INI and XML files refuse (with an error); icmTextKey stores printable text everywhere.
 #pragma once
 
-#include <platform/IniFiles.h>
-#include <platform/Streams.h>
-#include <platform/StringList.h>
-#include <platform/Strings.h>
+#include <platform/base/Strings.h>
+#include <platform/io/Streams.h>
+#include <platform/system/IniFiles.h>
+#include <platform/text/StringList.h>
 
 #ifdef _WIN32
 #include <core/QVXCustomComponent.h>
 #include <core/QVXProcs.h>
 #include <core/QVXStrings.h>
-#include <platform/Formats.h>
-#include <platform/Graphics.h>
-#include <platform/Properties.h>
-#include <platform/Registry.h>
+#include <platform/base/Properties.h>
+#include <platform/graphics/Graphics.h>
+#include <platform/system/Registry.h>
+#include <platform/text/Formats.h>
 #include <settings/QVXXmlUtils.h>
 
 #include <windows.h>

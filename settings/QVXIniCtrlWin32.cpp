@@ -2,7 +2,7 @@
 #include <settings/QVXIniCtrl.h>
 
 #include <core/QVXClass.h>
-#include <platform/Exceptions.h>
+#include <platform/base/Exceptions.h>
 
 #include <windows.h>
 

@@ -8,7 +8,7 @@
 //   ReadableKindOf   the reader's view of a property
 #pragma once
 
-#include <platform/Properties.h>
+#include <platform/base/Properties.h>
 
 #include <cstdint>
 

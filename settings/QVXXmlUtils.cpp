@@ -4,7 +4,7 @@
 
 #include <settings/QVXObjectProps.h>
 
-#include <platform/Formats.h>
+#include <platform/text/Formats.h>
 
 namespace qvx {
 

@@ -25,12 +25,12 @@
 // does not come back when the object is read.
 #pragma once
 
-#include <platform/Classes.h>
-#include <platform/IniFiles.h>
-#include <platform/Strings.h>
+#include <platform/base/Classes.h>
+#include <platform/base/Strings.h>
+#include <platform/system/IniFiles.h>
 
 #ifdef _WIN32
-#include <platform/XmlDoc.h>
+#include <platform/system/XmlDoc.h>
 
 #include <memory>
 #endif

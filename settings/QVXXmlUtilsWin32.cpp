@@ -3,7 +3,7 @@
 
 #include <settings/QVXObjectProps.h>
 
-#include <platform/Exceptions.h>
+#include <platform/base/Exceptions.h>
 
 namespace qvx {
 

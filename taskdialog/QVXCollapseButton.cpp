@@ -1,6 +1,6 @@
 #include <taskdialog/QVXCollapseButton.h>
 
-#include <platform/WindowClass.h>
+#include <platform/controls/WindowClass.h>
 
 namespace qvx {
 

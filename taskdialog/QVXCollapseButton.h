@@ -11,9 +11,9 @@
 // resolution.
 #pragma once
 
-#include <platform/Controls.h>
-#include <platform/CustomControl.h>
-#include <platform/ImageList.h>
+#include <platform/controls/Controls.h>
+#include <platform/controls/CustomControl.h>
+#include <platform/graphics/ImageList.h>
 #include <taskdialog/QVXDialogControlsLayout.h>
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include <taskdialog/QVXCommandLinkButton.h>
 
-#include <platform/Accelerators.h>
-#include <platform/Forms.h>
-#include <platform/WindowClass.h>
+#include <platform/controls/Forms.h>
+#include <platform/controls/WindowClass.h>
+#include <platform/text/Accelerators.h>
 
 namespace qvx {
 

@@ -12,10 +12,10 @@
 // control's resolution, as are the fonts (points).
 #pragma once
 
-#include <platform/Controls.h>
-#include <platform/CustomControl.h>
-#include <platform/FontDesc.h>
-#include <platform/ImageList.h>
+#include <platform/controls/Controls.h>
+#include <platform/controls/CustomControl.h>
+#include <platform/graphics/FontDesc.h>
+#include <platform/graphics/ImageList.h>
 #include <taskdialog/QVXDialogControlsLayout.h>
 #include <taskdialog/QVXTaskDialogColors.h>
 

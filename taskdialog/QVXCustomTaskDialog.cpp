@@ -2,12 +2,12 @@
 
 #include <core/QVXStrings.h>
 #include <html/QVXHTMLGdiMeasurer.h>
-#include <platform/Barrier.h>
-#include <platform/Canvas.h>
-#include <platform/FileNames.h>
-#include <platform/Messages.h>
-#include <platform/WinError.h>
-#include <platform/WindowClass.h>
+#include <platform/controls/Barrier.h>
+#include <platform/controls/Messages.h>
+#include <platform/controls/WindowClass.h>
+#include <platform/graphics/Canvas.h>
+#include <platform/io/FileNames.h>
+#include <platform/system/WinError.h>
 #include <taskdialog/QVXCollapseButton.h>
 #include <taskdialog/QVXCommandLinkButton.h>
 #include <taskdialog/QVXProgressBar.h>

@@ -18,14 +18,14 @@
 #pragma once
 
 #include <html/QVXHTMLMeasurer.h>
-#include <platform/Bitmaps.h>
-#include <platform/Button.h>
-#include <platform/CheckBox.h>
-#include <platform/Forms.h>
-#include <platform/Image.h>
-#include <platform/Panel.h>
-#include <platform/RadioButton.h>
-#include <platform/Timer.h>
+#include <platform/controls/Button.h>
+#include <platform/controls/CheckBox.h>
+#include <platform/controls/Forms.h>
+#include <platform/controls/Image.h>
+#include <platform/controls/Panel.h>
+#include <platform/controls/RadioButton.h>
+#include <platform/controls/Timer.h>
+#include <platform/graphics/Bitmaps.h>
 #include <taskdialog/QVXTaskDialogColors.h>
 #include <taskdialog/QVXTaskDialogLayout.h>
 #include <taskdialog/QVXTaskDlg.h>

@@ -1,6 +1,6 @@
 #include <taskdialog/QVXDialogControlsLayout.h>
 
-#include <platform/Dpi.h>
+#include <platform/graphics/Dpi.h>
 
 #include <algorithm>
 

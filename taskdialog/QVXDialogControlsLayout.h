@@ -12,7 +12,7 @@
 //   QVXCollapseImageIndex      which of the six images a state shows
 #pragma once
 
-#include <platform/Geometry.h>
+#include <platform/base/Geometry.h>
 
 namespace qvx {
 

@@ -5,7 +5,7 @@
 //                     when a value changes (and again to every new window of a marquee bar)
 #pragma once
 
-#include <platform/ProgressBar.h>
+#include <platform/controls/ProgressBar.h>
 
 #include <cstdint>
 

@@ -13,7 +13,7 @@
 //   QVXSystemTaskDialogColors   the system's colours and settings now (Windows only)
 #pragma once
 
-#include <platform/Colors.h>
+#include <platform/base/Colors.h>
 
 namespace qvx {
 

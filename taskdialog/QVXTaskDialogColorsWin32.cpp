@@ -1,6 +1,6 @@
 #include <taskdialog/QVXTaskDialogColors.h>
 
-#include <platform/Handles.h>
+#include <platform/system/Handles.h>
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 
 #include <html/QVXHTMLItems.h>
 #include <html/QVXHTMLRender.h>
-#include <platform/Dpi.h>
+#include <platform/graphics/Dpi.h>
 
 #include <algorithm>
 #include <cstdlib>

@@ -15,9 +15,9 @@
 #pragma once
 
 #include <html/QVXHTMLMeasurer.h>
-#include <platform/FontDesc.h>
-#include <platform/Geometry.h>
-#include <platform/Strings.h>
+#include <platform/base/Geometry.h>
+#include <platform/base/Strings.h>
+#include <platform/graphics/FontDesc.h>
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
 #include <taskdialog/QVXTaskDialogTemplate.h>
 
-#include <platform/Application.h>
-#include <platform/Forms.h>
-#include <platform/Handles.h>
+#include <platform/controls/Application.h>
+#include <platform/controls/Forms.h>
+#include <platform/system/Handles.h>
 #include <taskdialog/QVXCustomTaskDialog.h>
 
 #include <memory>

@@ -2,10 +2,10 @@
 
 #include <taskdialog/QVXTaskDialogTemplate.h>
 
-#include <platform/Application.h>
-#include <platform/Barrier.h>
-#include <platform/Forms.h>
-#include <platform/WinError.h>
+#include <platform/controls/Application.h>
+#include <platform/controls/Barrier.h>
+#include <platform/controls/Forms.h>
+#include <platform/system/WinError.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -12,8 +12,8 @@
 
 #include <core/QVXClass.h>
 #include <core/QVXCustomComponent.h>
-#include <platform/Graphics.h>
-#include <platform/Sets.h>
+#include <platform/base/Sets.h>
+#include <platform/graphics/Graphics.h>
 
 #include <windows.h>
 

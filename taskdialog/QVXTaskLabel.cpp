@@ -2,7 +2,7 @@
 
 #include <core/QVXStrings.h>
 #include <html/QVXHTMLItems.h>
-#include <platform/Canvas.h>
+#include <platform/graphics/Canvas.h>
 
 namespace qvx {
 

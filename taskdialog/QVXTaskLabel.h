@@ -10,7 +10,7 @@
 #pragma once
 
 #include <html/QVXHTMLRender.h>
-#include <platform/Label.h>
+#include <platform/controls/Label.h>
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 #include <themes/QVXGraphics.h>
 
 #include <core/QVXClass.h>
-#include <platform/WinError.h>
+#include <platform/system/WinError.h>
 
 #include <optional>
 #include <vector>

@@ -17,8 +17,8 @@
 // every transparent pixel black.
 #pragma once
 
-#include <platform/Bitmaps.h>
-#include <platform/Canvas.h>
+#include <platform/graphics/Bitmaps.h>
+#include <platform/graphics/Canvas.h>
 #include <themes/QVXGraphicsMath.h>
 
 #include <windows.h>

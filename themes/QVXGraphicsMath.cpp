@@ -1,6 +1,6 @@
 #include <themes/QVXGraphicsMath.h>
 
-#include <platform/FontDesc.h>
+#include <platform/graphics/FontDesc.h>
 
 #include <algorithm>
 #include <cmath>

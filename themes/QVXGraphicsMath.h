@@ -9,8 +9,8 @@
 //   QVXPlacement            that placement for a target, a source size and the draw flags
 #pragma once
 
-#include <platform/Colors.h>
-#include <platform/Geometry.h>
+#include <platform/base/Colors.h>
+#include <platform/base/Geometry.h>
 
 #include <cstdint>
 

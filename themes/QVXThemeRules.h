@@ -9,8 +9,8 @@
 #pragma once
 
 #include <core/QVXClass.h>
-#include <platform/Geometry.h>
-#include <platform/ThemedElements.h>
+#include <platform/base/Geometry.h>
+#include <platform/graphics/ThemedElements.h>
 
 namespace qvx {
 

@@ -1,9 +1,9 @@
 #include <themes/QVXThemes.h>
 
-#include <platform/Application.h>
-#include <platform/StyleServices.h>
-#include <platform/WinError.h>
-#include <platform/WindowClass.h>
+#include <platform/controls/Application.h>
+#include <platform/controls/WindowClass.h>
+#include <platform/graphics/StyleServices.h>
+#include <platform/system/WinError.h>
 
 #include <uxtheme.h>
 

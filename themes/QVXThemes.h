@@ -17,13 +17,13 @@
 
 #include <core/QVXClass.h>
 #include <core/QVXCustomComponent.h>
-#include <platform/Classes.h>
-#include <platform/Colors.h>
-#include <platform/Geometry.h>
-#include <platform/Handles.h>
-#include <platform/Sets.h>
-#include <platform/StringList.h>
-#include <platform/ThemedElements.h>
+#include <platform/base/Classes.h>
+#include <platform/base/Colors.h>
+#include <platform/base/Geometry.h>
+#include <platform/base/Sets.h>
+#include <platform/graphics/ThemedElements.h>
+#include <platform/system/Handles.h>
+#include <platform/text/StringList.h>
 #include <themes/QVXGraphics.h>
 #include <themes/QVXThemeRules.h>
 

@@ -4,9 +4,9 @@
 // hot and pressed) and the progress bar (a position, marquee). The looks are reached with the
 // window messages the mouse would send; each picture is the control painted into memory.
 #include <capture/PngWriter.h>
-#include <platform/Application.h>
-#include <platform/Bitmaps.h>
-#include <platform/Forms.h>
+#include <platform/controls/Application.h>
+#include <platform/controls/Forms.h>
+#include <platform/graphics/Bitmaps.h>
 #include <taskdialog/QVXCollapseButton.h>
 #include <taskdialog/QVXCommandLinkButton.h>
 #include <taskdialog/QVXProgressBar.h>

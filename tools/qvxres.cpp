@@ -23,8 +23,8 @@
 #include <containers/QVXStringList.h>
 #include <containers/QVXWaveList.h>
 #include <core/QVXStrings.h>
-#include <platform/FileNames.h>
-#include <platform/Streams.h>
+#include <platform/io/FileNames.h>
+#include <platform/io/Streams.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -43,7 +43,7 @@
 
 #include <shellapi.h>
 
-#include <platform/Handles.h>
+#include <platform/system/Handles.h>
 #else
 #include <csignal>
 #include <fcntl.h>

@@ -6,8 +6,8 @@
 //                       bound while this thread handles its messages, and kills it at the end
 #pragma once
 
-#include <platform/Handles.h>
-#include <platform/Strings.h>
+#include <platform/base/Strings.h>
+#include <platform/system/Handles.h>
 
 #include <windows.h>
 

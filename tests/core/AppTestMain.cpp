@@ -24,7 +24,7 @@
 
 #include "AppInstanceChild.h"
 
-#include <platform/Exceptions.h>
+#include <platform/base/Exceptions.h>
 
 #include <windows.h>
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <platform/Strings.h>
+#include <platform/base/Strings.h>
 
 #include <cstdint>
 #include <regex>

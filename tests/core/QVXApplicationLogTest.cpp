@@ -8,7 +8,7 @@
 #include "settings/FormatSettingsScope.h"
 #include "settings/ScratchFolder.h"
 
-#include <platform/Exceptions.h>
+#include <platform/base/Exceptions.h>
 
 #include <chrono>
 #include <filesystem>

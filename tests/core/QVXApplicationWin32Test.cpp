@@ -10,8 +10,8 @@
 #include "QVXWin32TestSupport.h"
 #include "settings/ScratchFolder.h"
 
-#include <platform/Application.h>
-#include <platform/Exceptions.h>
+#include <platform/base/Exceptions.h>
+#include <platform/controls/Application.h>
 #include <settings/QVXIniCtrl.h>
 
 #include <windows.h>

@@ -1,7 +1,7 @@
 #include <core/QVXDynLIFOBuffer.h>
 #include <core/QVXList.h>
 
-#include <platform/Exceptions.h>
+#include <platform/base/Exceptions.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <core/QVXProcs.h>
 
-#include <platform/Exceptions.h>
+#include <platform/base/Exceptions.h>
 
 #include <gtest/gtest.h>
 

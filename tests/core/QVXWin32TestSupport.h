@@ -3,7 +3,7 @@
 // of the exceptions that reach the application object.
 #pragma once
 
-#include <platform/Application.h>
+#include <platform/controls/Application.h>
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 #include <core/QVXDynLIFOBuffer.h>
 #include <core/QVXList.h>
 
-#include <platform/Exceptions.h>
+#include <platform/base/Exceptions.h>
 
 #include <cstdint>
 #include <cstdlib>

@@ -6,11 +6,11 @@
 // (enumeration and set) and must survive writing and reading again unchanged.
 #include <settings/QVXXmlUtils.h>
 
-#include <platform/Classes.h>
-#include <platform/IniFiles.h>
-#include <platform/Properties.h>
-#include <platform/Sets.h>
-#include <platform/StringList.h>
+#include <platform/base/Classes.h>
+#include <platform/base/Properties.h>
+#include <platform/base/Sets.h>
+#include <platform/system/IniFiles.h>
+#include <platform/text/StringList.h>
 
 #include <cstdint>
 #include <cstdlib>

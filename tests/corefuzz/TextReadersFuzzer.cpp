@@ -3,7 +3,7 @@
 #include <core/QVXProcs.h>
 #include <core/QVXStrings.h>
 
-#include <platform/Exceptions.h>
+#include <platform/base/Exceptions.h>
 
 #include <cstdint>
 #include <cstdlib>

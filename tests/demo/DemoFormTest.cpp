@@ -4,7 +4,7 @@
 
 #include "taskdialog/RecordingProvider.h"
 
-#include <platform/Application.h>
+#include <platform/controls/Application.h>
 
 #include <gtest/gtest.h>
 

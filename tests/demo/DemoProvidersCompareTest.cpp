@@ -5,7 +5,7 @@
 
 #include "taskdialog/ProviderComparison.h"
 
-#include <platform/Application.h>
+#include <platform/controls/Application.h>
 #include <taskdialog/QVXTaskDialogTemplate.h>
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include <core/QVXBuffer.h>
 #include <core/QVXProcs.h>
 #include <core/QVXStrings.h>
-#include <platform/FileNames.h>
+#include <platform/io/FileNames.h>
 
 #include <cstdint>
 #include <cstdio>

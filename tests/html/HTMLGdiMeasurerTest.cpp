@@ -3,7 +3,7 @@
 // and all given back.
 #include "HTMLTestSupport.h"
 
-#include <platform/Handles.h>
+#include <platform/system/Handles.h>
 
 using namespace qvx;
 using namespace qvx::test;

@@ -11,7 +11,7 @@
 // is taken from the placements the layout makes (QVXHTMLPlaceAll), plus the drawing origin.
 #include <html/QVXHTMLLayout.h>
 #include <html/QVXHTMLUnit.h>
-#include <platform/Canvas.h>
+#include <platform/graphics/Canvas.h>
 
 #include "platform_win/DrawingSupport.h"
 

@@ -10,12 +10,12 @@
 #include <capture/PngWriter.h>
 #include <html/QVXHTMLLayout.h>
 #include <html/QVXHTMLUnit.h>
-#include <platform/Button.h>
-#include <platform/Canvas.h>
-#include <platform/CheckBox.h>
-#include <platform/Edit.h>
-#include <platform/Forms.h>
-#include <platform/RadioButton.h>
+#include <platform/controls/Button.h>
+#include <platform/controls/CheckBox.h>
+#include <platform/controls/Edit.h>
+#include <platform/controls/Forms.h>
+#include <platform/controls/RadioButton.h>
+#include <platform/graphics/Canvas.h>
 #include <themes/QVXThemes.h>
 
 #include "platform_win/DrawingSupport.h"

@@ -7,7 +7,7 @@
 // measuring whole runs does; the generated markup parses again.
 #include <html/QVXHTMLUnit.h>
 
-#include <platform/Exceptions.h>
+#include <platform/base/Exceptions.h>
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include <platform/BmpFormat.h>
+#include <platform/io/BmpFormat.h>
 
-#include <platform/ByteReader.h>
-#include <platform/Exceptions.h>
+#include <platform/base/Exceptions.h>
+#include <platform/io/ByteReader.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Any bytes, read as a BMP file image and as a packed DIB, and behind a plausible header made
 // from the first bytes (random data seldom gets past the header checks): either a picture whose
 // rows fill its pixel buffer exactly, or one of the reader's errors, never anything else.
-#include <platform/BmpFormat.h>
-#include <platform/Exceptions.h>
+#include <platform/base/Exceptions.h>
+#include <platform/io/BmpFormat.h>
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,5 @@
-#include <platform/FileNames.h>
-#include <platform/Streams.h>
+#include <platform/io/FileNames.h>
+#include <platform/io/Streams.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <platform/IconDirectory.h>
+#include <platform/io/IconDirectory.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The platform label's size rules and accelerator characters, without a window.
-#include <platform/Accelerators.h>
-#include <platform/LabelLayout.h>
+#include <platform/controls/LabelLayout.h>
+#include <platform/text/Accelerators.h>
 
 #include <gtest/gtest.h>
 

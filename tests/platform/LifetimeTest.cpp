@@ -1,5 +1,5 @@
-#include <platform/Classes.h>
-#include <platform/Lifetime.h>
+#include <platform/base/Classes.h>
+#include <platform/base/Lifetime.h>
 
 #include <gtest/gtest.h>
 

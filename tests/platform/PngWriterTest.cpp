@@ -1,6 +1,6 @@
 #include <capture/PngWriter.h>
 
-#include <platform/Exceptions.h>
+#include <platform/base/Exceptions.h>
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,4 +1,4 @@
-#include <platform/Streams.h>
+#include <platform/io/Streams.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <platform/Strings.h>
+#include <platform/base/Strings.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <platform/Dpi.h>
-#include <platform/ThemedElements.h>
+#include <platform/graphics/Dpi.h>
+#include <platform/graphics/ThemedElements.h>
 
 #include <gtest/gtest.h>
 

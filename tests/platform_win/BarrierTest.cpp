@@ -1,6 +1,6 @@
 // The exception barrier every callback of the library runs in.
-#include <platform/Application.h>
-#include <platform/Barrier.h>
+#include <platform/controls/Application.h>
+#include <platform/controls/Barrier.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <platform/Bitmaps.h>
+#include <platform/graphics/Bitmaps.h>
 
 #include "DrawingSupport.h"
 #include "PumpMessages.h"

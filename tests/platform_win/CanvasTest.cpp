@@ -1,5 +1,5 @@
-#include <platform/Bitmaps.h>
-#include <platform/Canvas.h>
+#include <platform/graphics/Bitmaps.h>
+#include <platform/graphics/Canvas.h>
 
 #include "DrawingSupport.h"
 

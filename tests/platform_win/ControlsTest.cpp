@@ -2,22 +2,22 @@
 // control on its parent's canvas (painting, mouse routing, enter and leave, capture, cursor),
 // the self-painting windowed control, labels, panels, images, check boxes, radio buttons, edit
 // boxes, progress bars, timers, image lists, dialog characters and a change of resolution.
-#include <platform/Application.h>
-#include <platform/CheckBox.h>
-#include <platform/CustomControl.h>
-#include <platform/Edit.h>
-#include <platform/Forms.h>
-#include <platform/GraphicControl.h>
-#include <platform/Image.h>
-#include <platform/ImageList.h>
-#include <platform/Label.h>
-#include <platform/Panel.h>
-#include <platform/ProgressBar.h>
-#include <platform/RadioButton.h>
-#include <platform/StyleServices.h>
-#include <platform/Timer.h>
 #include <platform/WindowCapture.h>
-#include <platform/WindowDpi.h>
+#include <platform/controls/Application.h>
+#include <platform/controls/CheckBox.h>
+#include <platform/controls/CustomControl.h>
+#include <platform/controls/Edit.h>
+#include <platform/controls/Forms.h>
+#include <platform/controls/GraphicControl.h>
+#include <platform/controls/Image.h>
+#include <platform/controls/Label.h>
+#include <platform/controls/Panel.h>
+#include <platform/controls/ProgressBar.h>
+#include <platform/controls/RadioButton.h>
+#include <platform/controls/Timer.h>
+#include <platform/graphics/ImageList.h>
+#include <platform/graphics/StyleServices.h>
+#include <platform/graphics/WindowDpi.h>
 
 #include "DrawingSupport.h"
 #include "PumpMessages.h"

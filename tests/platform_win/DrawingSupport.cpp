@@ -1,6 +1,6 @@
 #include "DrawingSupport.h"
 
-#include <platform/Handles.h>
+#include <platform/system/Handles.h>
 
 #include <cstdint>
 #include <cstring>

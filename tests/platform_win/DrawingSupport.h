@@ -2,8 +2,8 @@
 // read back as colours, and running this test program again under other system settings.
 #pragma once
 
-#include <platform/Bitmaps.h>
-#include <platform/Strings.h>
+#include <platform/base/Strings.h>
+#include <platform/graphics/Bitmaps.h>
 
 #include <windows.h>
 

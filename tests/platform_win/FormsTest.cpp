@@ -1,6 +1,6 @@
-#include <platform/Application.h>
-#include <platform/Button.h>
-#include <platform/Forms.h>
+#include <platform/controls/Application.h>
+#include <platform/controls/Button.h>
+#include <platform/controls/Forms.h>
 
 #include "PumpMessages.h"
 

@@ -1,5 +1,5 @@
-#include <platform/Handles.h>
-#include <platform/WinError.h>
+#include <platform/system/Handles.h>
+#include <platform/system/WinError.h>
 
 #include "PumpMessages.h"
 

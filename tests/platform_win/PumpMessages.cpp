@@ -1,6 +1,6 @@
 #include "PumpMessages.h"
 
-#include <platform/Application.h>
+#include <platform/controls/Application.h>
 
 #include <windows.h>
 

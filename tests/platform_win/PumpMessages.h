@@ -2,7 +2,7 @@
 // test program, and whether an icon handle still exists.
 #pragma once
 
-#include <platform/Strings.h>
+#include <platform/base/Strings.h>
 
 #include <windows.h>
 

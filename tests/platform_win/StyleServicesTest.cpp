@@ -1,7 +1,7 @@
 // The style services with the test prefix's visual style on, and switched off for a child
 // process.
-#include <platform/Bitmaps.h>
-#include <platform/StyleServices.h>
+#include <platform/graphics/Bitmaps.h>
+#include <platform/graphics/StyleServices.h>
 
 #include "DrawingSupport.h"
 

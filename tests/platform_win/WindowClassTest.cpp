@@ -1,9 +1,9 @@
 // The window procedure of the library's controls: its exception barrier, the per-thread
 // creation of windows and control identifiers, and the library's own messages, which only
 // the library may send.
-#include <platform/Application.h>
-#include <platform/Button.h>
-#include <platform/Forms.h>
+#include <platform/controls/Application.h>
+#include <platform/controls/Button.h>
+#include <platform/controls/Forms.h>
 
 #include "PumpMessages.h"
 

@@ -1,9 +1,9 @@
 // Resolution at the test prefix's 96 pixels per inch, and at 144 in a child process started
 // with the system's LogPixels setting changed for it.
-#include <platform/Dpi.h>
-#include <platform/FontDesc.h>
-#include <platform/Handles.h>
-#include <platform/WindowDpi.h>
+#include <platform/graphics/Dpi.h>
+#include <platform/graphics/FontDesc.h>
+#include <platform/graphics/WindowDpi.h>
+#include <platform/system/Handles.h>
 
 #include "DrawingSupport.h"
 

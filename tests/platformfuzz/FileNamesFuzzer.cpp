@@ -1,6 +1,6 @@
 // POSIX file names: any bytes become a String and come back unchanged, and the String holds
 // no unit that no byte string gives (an escape below U+DC80).
-#include <platform/FileNames.h>
+#include <platform/io/FileNames.h>
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as an .ico file's directory: it either raises EInvalidGraphic or gives
 // entries whose images lie inside the data, one of which is chosen for any size.
-#include <platform/IconDirectory.h>
+#include <platform/io/IconDirectory.h>
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Replaces the process's format settings for one test and puts them back afterwards.
 #pragma once
 
-#include <platform/Formats.h>
+#include <platform/text/Formats.h>
 
 namespace qvxtest {
 

@@ -1,8 +1,8 @@
-#include <platform/Formats.h>
+#include <platform/text/Formats.h>
 
 #include <settings/QVXXmlUtils.h>
 
-#include <platform/Exceptions.h>
+#include <platform/base/Exceptions.h>
 
 #include <gtest/gtest.h>
 

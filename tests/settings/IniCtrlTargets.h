@@ -5,7 +5,7 @@
 
 #include <settings/QVXIniCtrl.h>
 
-#include <platform/XmlDoc.h>
+#include <platform/system/XmlDoc.h>
 
 #include "RegistryTestKey.h"
 #include "ScratchFolder.h"

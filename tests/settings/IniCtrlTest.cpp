@@ -1,7 +1,7 @@
 #include <settings/QVXIniCtrl.h>
 
-#include <platform/Exceptions.h>
-#include <platform/Formats.h>
+#include <platform/base/Exceptions.h>
+#include <platform/text/Formats.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include <settings/QVXIniCtrl.h>
 
-#include <platform/Exceptions.h>
-#include <platform/Formats.h>
-#include <platform/Streams.h>
+#include <platform/base/Exceptions.h>
+#include <platform/io/Streams.h>
+#include <platform/text/Formats.h>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // renaming), every listed section exists, and a value written afterwards reads back.
 #include <settings/QVXIniCtrl.h>
 
-#include <platform/Streams.h>
+#include <platform/io/Streams.h>
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include <settings/QVXXmlUtils.h>
 
-#include <platform/Exceptions.h>
-#include <platform/Formats.h>
-#include <platform/IniFiles.h>
+#include <platform/base/Exceptions.h>
+#include <platform/system/IniFiles.h>
+#include <platform/text/Formats.h>
 
 #include <gtest/gtest.h>
 

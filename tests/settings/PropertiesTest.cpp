@@ -1,4 +1,4 @@
-#include <platform/Properties.h>
+#include <platform/base/Properties.h>
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // deleted with everything below it when the test ends; and direct looks at what is stored.
 #pragma once
 
-#include <platform/Handles.h>
-#include <platform/Strings.h>
+#include <platform/base/Strings.h>
+#include <platform/system/Handles.h>
 
 #include <windows.h>
 

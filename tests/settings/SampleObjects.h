@@ -4,10 +4,10 @@
 //   TLabelShape  a derived class: redeclares Width with another default, adds Text
 #pragma once
 
-#include <platform/Classes.h>
-#include <platform/Method.h>
-#include <platform/Properties.h>
-#include <platform/Sets.h>
+#include <platform/base/Classes.h>
+#include <platform/base/Method.h>
+#include <platform/base/Properties.h>
+#include <platform/base/Sets.h>
 
 #include <cstdint>
 

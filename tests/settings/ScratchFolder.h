@@ -1,7 +1,7 @@
 // A folder of its own for a test's files, removed with everything in it when the test ends.
 #pragma once
 
-#include <platform/Strings.h>
+#include <platform/base/Strings.h>
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include <settings/QVXXmlUtils.h>
 
-#include <platform/Exceptions.h>
-#include <platform/XmlDoc.h>
+#include <platform/base/Exceptions.h>
+#include <platform/system/XmlDoc.h>
 
 #include <gtest/gtest.h>
 

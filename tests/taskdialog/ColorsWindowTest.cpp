@@ -1,8 +1,8 @@
 // The emulated dialog's colours in a real window: a scheme given to the window (high contrast
 // without changing the system's setting) reaches every part, the main instruction stays
 // readable on the system's own scheme, and no icon shows its magenta key.
-#include <platform/Bitmaps.h>
-#include <platform/Graphics.h>
+#include <platform/graphics/Bitmaps.h>
+#include <platform/graphics/Graphics.h>
 #include <taskdialog/QVXCollapseButton.h>
 #include <taskdialog/QVXCommandLinkButton.h>
 #include <taskdialog/QVXCustomTaskDialog.h>

@@ -3,7 +3,7 @@
 
 #include <taskdialog/QVXTaskDialogTemplate.h>
 
-#include <platform/Forms.h>
+#include <platform/controls/Forms.h>
 
 #include <gtest/gtest.h>
 

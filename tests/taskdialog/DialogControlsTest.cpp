@@ -1,8 +1,8 @@
 // The emulated dialog's controls on the screen, driven with real window messages: the command
 // link's size rule, looks and accelerator, the expando button's size rule, caption switch and
 // looks, the progress bar's marquee messages, and golden pictures of each look.
-#include <platform/Application.h>
-#include <platform/Forms.h>
+#include <platform/controls/Application.h>
+#include <platform/controls/Forms.h>
 #include <taskdialog/QVXCollapseButton.h>
 #include <taskdialog/QVXCommandLinkButton.h>
 #include <taskdialog/QVXProgressBar.h>

@@ -1,6 +1,6 @@
 // The emulated task dialog in-process: the real window, driven with the control messages and
 // read back through its object; notifications recorded from the record's callback.
-#include <platform/Application.h>
+#include <platform/controls/Application.h>
 #include <taskdialog/QVXCommandLinkButton.h>
 #include <taskdialog/QVXCustomTaskDialog.h>
 #include <taskdialog/QVXProgressBar.h>

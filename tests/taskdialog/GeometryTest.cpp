@@ -2,11 +2,11 @@
 // that fit, buttons that fit their captions, the record's width as the platform's dialog reads
 // it, and a change of resolution while the dialog is open.
 #include <html/QVXHTMLGdiMeasurer.h>
-#include <platform/Canvas.h>
-#include <platform/CheckBox.h>
-#include <platform/Dpi.h>
-#include <platform/RadioButton.h>
 #include <platform/WindowCapture.h>
+#include <platform/controls/CheckBox.h>
+#include <platform/controls/RadioButton.h>
+#include <platform/graphics/Canvas.h>
+#include <platform/graphics/Dpi.h>
 #include <taskdialog/QVXCollapseButton.h>
 #include <taskdialog/QVXCustomTaskDialog.h>
 #include <taskdialog/QVXTaskDialogTemplate.h>

@@ -1,8 +1,8 @@
 #include "GoldenPicture.h"
 
 #include <capture/PngWriter.h>
-#include <platform/Bitmaps.h>
-#include <platform/Streams.h>
+#include <platform/graphics/Bitmaps.h>
+#include <platform/io/Streams.h>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG

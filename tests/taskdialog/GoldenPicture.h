@@ -4,8 +4,8 @@
 // to look at (and, when right, to copy over the golden one).
 #pragma once
 
-#include <platform/Controls.h>
-#include <platform/Strings.h>
+#include <platform/base/Strings.h>
+#include <platform/controls/Controls.h>
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <taskdialog/QVXTaskDialogLayout.h>
 
 #include <html/QVXHTMLMeasurer.h>
-#include <platform/Dpi.h>
-#include <platform/FontDesc.h>
+#include <platform/graphics/Dpi.h>
+#include <platform/graphics/FontDesc.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // link clicks from either mouse button.
 #include <taskdialog/QVXTaskLabel.h>
 
-#include <platform/Forms.h>
+#include <platform/controls/Forms.h>
 
 #include <gtest/gtest.h>
 

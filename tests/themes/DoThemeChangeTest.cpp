@@ -1,8 +1,8 @@
 // How the application's DoThemeChange reaches the open forms, read back from forms and
 // controls that write down the theme messages they receive.
 #include <core/QVXClass.h>
-#include <platform/Application.h>
-#include <platform/Forms.h>
+#include <platform/controls/Application.h>
+#include <platform/controls/Forms.h>
 
 #include <gtest/gtest.h>
 

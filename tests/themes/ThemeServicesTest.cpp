@@ -3,8 +3,8 @@
 // call in the three modes, the hidden window, and the controller and renderer bases.
 #include <themes/QVXThemes.h>
 
-#include <platform/Application.h>
-#include <platform/StyleServices.h>
+#include <platform/controls/Application.h>
+#include <platform/graphics/StyleServices.h>
 
 #include "platform_win/DrawingSupport.h"
 

@@ -3,7 +3,7 @@
 #include <themes/QVXGraphics.h>
 #include <themes/QVXThemes.h>
 
-#include <platform/StyleServices.h>
+#include <platform/graphics/StyleServices.h>
 
 #include "platform_win/DrawingSupport.h"
 
