@@ -7,7 +7,7 @@ come the parts in the order listed, each with its states from 1 up. The parts an
 are the visual-styles library's (vsstyle.h); where the library grew a part's states in later
 versions, the count kept here is the one the ordinals of the theme services' GetDetailOrd table
 expect, so that the two agree. Run it from any folder, then clang-format the two files:
-  python3 platform/graphics/ThemedElements.py && clang-format -i platform/ThemedElement*.inc
+  python3 platform/graphics/ThemedElements.py && clang-format -i platform/graphics/ThemedElement*.inc
 """
 import os
 
