@@ -2,7 +2,7 @@
 // control on its parent's canvas (painting, mouse routing, enter and leave, capture, cursor),
 // the self-painting windowed control, labels, panels, images, check boxes, radio buttons, edit
 // boxes, progress bars, timers, image lists, dialog characters and a change of resolution.
-#include <platform/WindowCapture.h>
+#include <capture/WindowCapture.h>
 #include <platform/controls/Application.h>
 #include <platform/controls/CheckBox.h>
 #include <platform/controls/CustomControl.h>

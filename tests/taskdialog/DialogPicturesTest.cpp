@@ -3,7 +3,7 @@
 // dpi. Only the client area is compared (the frame is the system's), with a small tolerance
 // for the rasteriser. A mismatch writes NAME.actual.png beside the golden picture: after a
 // change of the looks, copy the actual pictures over the golden ones (scripts/accept-golden.sh).
-#include <platform/WindowCapture.h>
+#include <capture/WindowCapture.h>
 #include <platform/controls/Application.h>
 #include <platform/system/Handles.h>
 #include <taskdialog/QVXCustomTaskDialog.h>

@@ -1,8 +1,8 @@
 // The emulated dialog's geometry in the window: the controls where the layout put them, texts
 // that fit, buttons that fit their captions, the record's width as the platform's dialog reads
 // it, and a change of resolution while the dialog is open.
+#include <capture/WindowCapture.h>
 #include <html/QVXHTMLGdiMeasurer.h>
-#include <platform/WindowCapture.h>
 #include <platform/controls/CheckBox.h>
 #include <platform/controls/RadioButton.h>
 #include <platform/graphics/Canvas.h>
