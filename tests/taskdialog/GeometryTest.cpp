@@ -3,6 +3,7 @@
 // it, and a change of resolution while the dialog is open.
 #include <capture/WindowCapture.h>
 #include <html/QVXHTMLGdiMeasurer.h>
+#include <platform/controls/Application.h>
 #include <platform/controls/CheckBox.h>
 #include <platform/controls/RadioButton.h>
 #include <platform/graphics/Canvas.h>
