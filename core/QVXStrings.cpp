@@ -30,13 +30,7 @@ String RepeatChar(int count, char16_t ch) {
 }
 
 String TrimCtl(StringView s) {
-    std::size_t first = 0;
-    std::size_t last = s.size();
-    while (first < last && s[first] < 0x21)
-        ++first;
-    while (last > first && s[last - 1] < 0x21)
-        --last;
-    return String(s.substr(first, last - first));
+    return TrimControls(s);
 }
 
 void SplitStr(StringView s, char16_t sep, std::vector<String>* list) {
@@ -153,14 +147,8 @@ bool TryStrToInt(StringView s, std::int32_t& value) {
         base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
     for (; i < s.size(); ++i) {
         const char16_t c = s[i];
-        int digit;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (base == 16 && c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (base == 16 && c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
-        else
+        const int digit = DigitValue(c, base);
+        if (digit < 0)
             return false;
         magnitude =
             magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);

@@ -5,22 +5,11 @@ namespace qvx {
 
 namespace {
 
-// Blanks and control characters off both ends.
-String Trim(StringView s) {
-    std::size_t first = 0;
-    std::size_t last = s.size();
-    while (first < last && s[first] <= u' ')
-        ++first;
-    while (last > first && s[last - 1] <= u' ')
-        --last;
-    return String(s.substr(first, last - first));
-}
-
 String NormalizedLine(const String& line, const String& remToken, bool trimValue) {
     const std::size_t equals = line.find(u'=');
     const std::size_t remark = remToken.empty() ? String::npos : line.find(remToken);
     if (equals == String::npos)
-        return remark == String::npos ? line : Trim(StringView(line).substr(0, remark));
+        return remark == String::npos ? line : TrimControls(StringView(line).substr(0, remark));
     // A remark that starts before the value leaves the value empty.
     String value;
     if (remark == String::npos)
@@ -28,8 +17,8 @@ String NormalizedLine(const String& line, const String& remToken, bool trimValue
     else if (remark > equals)
         value = line.substr(equals + 1, remark - equals - 1);
     if (trimValue)
-        value = Trim(value);
-    return Trim(StringView(line).substr(0, equals)) + u"=" + value;
+        value = TrimControls(value);
+    return TrimControls(StringView(line).substr(0, equals)) + u"=" + value;
 }
 
 } // namespace

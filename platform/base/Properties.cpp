@@ -33,16 +33,6 @@ bool IsOrdinalProp(const TPropInfo& prop) {
     return IsOrdinalKind(prop.Kind());
 }
 
-String Trimmed(StringView s) {
-    std::size_t first = 0;
-    std::size_t last = s.size();
-    while (first < last && s[first] <= u' ')
-        ++first;
-    while (last > first && s[last - 1] <= u' ')
-        --last;
-    return String(s.substr(first, last - first));
-}
-
 int MemberIndex(const TPropInfo& prop, StringView identifier) {
     const auto& names = prop.MemberNames();
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -234,7 +224,7 @@ String GetEnumProp(const TObject& object, const TPropInfo& prop) {
 void SetEnumProp(TObject& object, const TPropInfo& prop, StringView identifier) {
     if (prop.Kind() != TTypeKind::tkEnumeration)
         RaiseInvalidType(prop);
-    const int index = MemberIndex(prop, Trimmed(identifier));
+    const int index = MemberIndex(prop, TrimControls(identifier));
     if (index < 0)
         throw EPropertyError(u"Invalid enumeration value '" + String(identifier) +
                              u"' for property " + prop.Name());
@@ -260,11 +250,11 @@ String GetSetProp(const TObject& object, const TPropInfo& prop, bool brackets) {
 void SetSetProp(TObject& object, const TPropInfo& prop, StringView members) {
     if (prop.Kind() != TTypeKind::tkSet)
         RaiseInvalidType(prop);
-    String text = Trimmed(members);
+    String text = TrimControls(members);
     if (!text.empty() && text.front() == u'[') {
         if (text.back() != u']')
             throw EPropertyError(u"Invalid set value '" + String(members) + u"'");
-        text = Trimmed(StringView(text).substr(1, text.size() - 2));
+        text = TrimControls(StringView(text).substr(1, text.size() - 2));
     }
     std::uint64_t mask = 0;
     std::size_t start = 0;
@@ -272,7 +262,7 @@ void SetSetProp(TObject& object, const TPropInfo& prop, StringView members) {
         std::size_t end = text.find(u',', start);
         if (end == String::npos)
             end = text.size();
-        const String name = Trimmed(StringView(text).substr(start, end - start));
+        const String name = TrimControls(StringView(text).substr(start, end - start));
         const int index = MemberIndex(prop, name);
         if (index < 0 || index >= 64)
             throw EPropertyError(u"Invalid set member '" + name + u"' for property " + prop.Name());

@@ -209,4 +209,24 @@ bool SameText(StringView a, StringView b) {
     return a.size() == b.size() && UpperText(a) == UpperText(b);
 }
 
+String TrimControls(StringView s) {
+    std::size_t first = 0;
+    std::size_t last = s.size();
+    while (first < last && s[first] <= u' ')
+        ++first;
+    while (last > first && s[last - 1] <= u' ')
+        --last;
+    return String(s.substr(first, last - first));
+}
+
+int DigitValue(char16_t c, int base) noexcept {
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (base == 16 && c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (base == 16 && c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
 } // namespace qvx

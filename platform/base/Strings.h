@@ -49,6 +49,13 @@ String LowerText(StringView s);
 int CompareText(StringView a, StringView b);
 bool SameText(StringView a, StringView b);
 
+// Blanks and control characters (everything up to U+0020) off both ends.
+String TrimControls(StringView s);
+
+// The value of a decimal digit, or of a hexadecimal one (either case) when base is 16; -1 for
+// any other character.
+int DigitValue(char16_t c, int base) noexcept;
+
 } // namespace qvx
 
 #ifdef _WIN32

@@ -211,16 +211,10 @@ bool TryIniTextToInt(StringView s, std::int32_t& value) {
     std::uint64_t magnitude = 0;
     for (; i < end; ++i) {
         const char16_t c = s[i];
-        unsigned digit = 0;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (base == 16 && c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (base == 16 && c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
-        else
+        const int digit = DigitValue(c, static_cast<int>(base));
+        if (digit < 0)
             return false;
-        magnitude = magnitude * base + digit;
+        magnitude = magnitude * base + static_cast<unsigned>(digit);
         if (magnitude > 0xFFFFFFFFu)
             return false;
     }
