@@ -1,5 +1,7 @@
 #include <containers/QVXPicture.h>
 
+#include <platform/io/BmpFormat.h>
+
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -127,6 +129,7 @@ struct TChannel {
     }
 };
 
+// The header fields the checks below need.
 struct TBmpHeader {
     std::int64_t Width = 0;
     std::int64_t Height = 0; // negative: top-down
@@ -134,67 +137,63 @@ struct TBmpHeader {
     std::uint32_t Compression = kBiRgb;
     std::uint32_t SizeImage = 0;
     std::uint32_t ColorsUsed = 0;
-    std::uint32_t Masks[4] = {};
-    bool HasMasks = false;
     bool Core = false;
 };
 
-// Decodes run-length rows (bottom-up) into a paletted picture of the same depth.
-void DecodeRLE(TByteReader& data, TQVXPicture& picture, bool fourBits) {
-    const int width = picture.Width();
-    const int height = picture.Height();
-    int x = 0;
-    int row = 0; // counted from the bottom
-    const auto put = [&](unsigned index) {
-        if (x < width && row < height)
-            picture.SetIndex(x, height - 1 - row, index);
-        ++x;
-    };
-    // A run may end past its row (the platform drops those pixels) but not start there: rows
-    // end with an end-of-line mark. So the column stays below width + 255 however long the
-    // data is.
-    const auto startRun = [&] {
-        if (x >= width)
-            Invalid("the run-length data runs on past the end of a row of " +
-                    std::to_string(width) + " pixels");
-    };
-    // Data that ends without its end marker keeps what it decoded, as the platform draws it.
-    while (row < height && data.CanRead(2)) {
-        const unsigned count = data.U8();
-        const unsigned value = data.U8();
-        if (count > 0) {
-            startRun();
-            for (unsigned i = 0; i < count; ++i)
-                put(fourBits ? ((i & 1) ? (value & 15) : (value >> 4)) : value);
+// The picture of a decoded image; colors: the colour-table entries the file listed.
+TQVXPicture ToPicture(const TBmpImage& image, std::size_t colors) {
+    const int bits = image.BitCount;
+    const bool fields =
+        bits == 16 ||
+        (bits == 32 && (image.Masks[0] | image.Masks[1] | image.Masks[2] | image.Masks[3]) != 0);
+    const int outBits = bits == 16 ? 24 : bits;
+    TQVXPicture picture(image.Width, image.Height, outBits);
+    if (bits <= 8) {
+        std::vector<TQVXPaletteEntry> palette(std::min(colors, image.Palette.size()));
+        for (std::size_t i = 0; i < palette.size(); ++i) {
+            const std::uint32_t c = image.Palette[i];
+            palette[i] = {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), 0};
+        }
+        picture.SetPalette(std::move(palette));
+    }
+    const std::size_t stride = BmpStride(image.Width, image.BitCount);
+    const std::int64_t width = image.Width;
+    const TChannel red(image.Masks[0]), green(image.Masks[1]), blue(image.Masks[2]),
+        alpha(image.Masks[3]);
+    for (int y = 0; y < image.Height; ++y) {
+        const std::uint8_t* from = image.Pixels.data() + std::size_t(y) * stride;
+        std::uint8_t* to = picture.Row(y);
+        if (!fields) {
+            std::copy(from, from + (width * bits + 7) / 8, to);
             continue;
         }
-        if (value == 0) { // end of line
-            x = 0;
-            ++row;
-        } else if (value == 1) { // end of bitmap
-            break;
-        } else if (value == 2) { // delta
-            if (!data.CanRead(2))
-                break;
-            x += data.U8();
-            row += data.U8();
-            if (x > width)
-                Invalid("a run-length move passes the end of a row of " + std::to_string(width) +
-                        " pixels");
-        } else { // absolute run of value pixels, padded to a 16-bit boundary
-            startRun();
-            const unsigned bytes = fourBits ? (value + 1) / 2 : value;
-            if (!data.CanRead(bytes))
-                Invalid("a run-length block is cut off");
-            const std::span<const std::uint8_t> run = data.View(bytes);
-            for (unsigned i = 0; i < value; ++i)
-                put(fourBits ? ((i & 1) ? (run[i / 2] & 15) : (run[i / 2] >> 4)) : run[i]);
-            if ((bytes & 1) != 0 && data.CanRead(1))
-                data.Skip(1);
+        for (std::int64_t x = 0; x < width; ++x) {
+            const std::uint32_t value =
+                bits == 16 ? std::uint32_t(from[2 * x]) | (std::uint32_t(from[2 * x + 1]) << 8)
+                           : std::uint32_t(from[4 * x]) | (std::uint32_t(from[4 * x + 1]) << 8) |
+                                 (std::uint32_t(from[4 * x + 2]) << 16) |
+                                 (std::uint32_t(from[4 * x + 3]) << 24);
+            std::uint8_t* p = to + x * (outBits / 8);
+            p[0] = blue.Value(value);
+            p[1] = green.Value(value);
+            p[2] = red.Value(value);
+            if (outBits == 32)
+                p[3] = alpha.Value(value);
         }
     }
+    // Clear the padding bits of each row behind the last pixel, so that equal pictures compare
+    // equal whatever the file held there.
+    const std::int64_t usedBits = width * outBits;
+    if (usedBits % 8 != 0) {
+        const std::uint8_t keep = static_cast<std::uint8_t>(0xFF << (8 - usedBits % 8));
+        for (int y = 0; y < picture.Height(); ++y)
+            picture.Row(y)[usedBits / 8] &= keep;
+    }
+    return picture;
 }
 
+// The containers' own checks, each refusal with its reason, before the platform's reader
+// decodes the pixels; it is handed only the bytes these checks found to be the file.
 TQVXPicture ReadBMPChecked(TByteReader& r) {
     const std::size_t start = r.Position();
     if (!r.CanRead(kFileHeaderSize + 4))
@@ -224,19 +223,11 @@ TQVXPicture ReadBMPChecked(TByteReader& r) {
         h.SizeImage = r.U32();
         r.Skip(8); // resolution
         h.ColorsUsed = r.U32();
-        r.Skip(4); // colours important
-        if (headerSize >= 52) {
-            for (int i = 0; i < (headerSize >= 56 ? 4 : 3); ++i)
-                h.Masks[i] = r.U32();
-            h.HasMasks = true;
-        }
         r.Seek(start + kFileHeaderSize + headerSize);
         if (h.Compression == kBiBitFields && headerSize == kInfoHeaderSize) {
             if (!r.CanRead(12))
                 Invalid("the bit-field masks are cut off");
-            for (int i = 0; i < 3; ++i)
-                h.Masks[i] = r.U32();
-            h.HasMasks = true;
+            r.Skip(12);
         }
     } else {
         Invalid("unknown header size " + std::to_string(headerSize));
@@ -261,28 +252,30 @@ TQVXPicture ReadBMPChecked(TByteReader& r) {
         Invalid("a top-down picture cannot be run-length compressed");
     const std::int64_t width = h.Width;
     const std::int64_t height = topDown ? -h.Height : h.Height;
+    const auto tooLarge = [&] {
+        Invalid("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                " pixels is too large");
+    };
 
     const int outBits = bits == 16 ? 24 : bits;
     if (!WithinPictureLimit(width, outBits, height) || !WithinPictureLimit(width, bits, height))
-        Invalid("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
-                " pixels is too large");
+        tooLarge();
 
-    std::vector<TQVXPaletteEntry> palette;
+    std::size_t colors = 0;
     if (bits <= 8) {
         const std::uint32_t full = 1u << bits;
-        const std::uint32_t entries =
-            h.ColorsUsed == 0 ? full : std::min<std::uint32_t>(h.ColorsUsed, full);
-        const int entrySize = h.Core ? 3 : 4;
-        if (!r.CanRead(std::size_t(entries) * entrySize))
+        if (!h.Core && h.ColorsUsed > 256)
+            Invalid("a colour table of " + std::to_string(h.ColorsUsed) + " entries");
+        colors = h.ColorsUsed == 0 ? full : std::min<std::uint32_t>(h.ColorsUsed, full);
+        const std::size_t listed = h.ColorsUsed == 0 ? full : h.ColorsUsed;
+        if (!r.CanRead(listed * (h.Core ? 3 : 4)))
             Invalid("the colour table is cut off");
-        palette.resize(entries);
-        for (auto& e : palette) {
-            e.Blue = r.U8();
-            e.Green = r.U8();
-            e.Red = r.U8();
-            if (!h.Core)
-                r.Skip(1);
-        }
+        r.Skip(listed * (h.Core ? 3 : 4));
+    } else if (!h.Core && h.ColorsUsed != 0 && h.ColorsUsed <= 256) {
+        // A colour table beside true-colour pixels is only a hint for palette devices.
+        if (!r.CanRead(std::size_t(h.ColorsUsed) * 4))
+            Invalid("the colour table is cut off");
+        r.Skip(std::size_t(h.ColorsUsed) * 4);
     }
 
     // The pixels start where the file header says; an offset of 0 means right behind the
@@ -295,82 +288,46 @@ TQVXPicture ReadBMPChecked(TByteReader& r) {
     }
     r.Seek(dataStart);
 
+    std::size_t available = r.Remaining();
     if (rle) {
-        std::size_t available = r.Remaining();
         if (h.SizeImage != 0 && h.SizeImage < available)
             available = h.SizeImage;
         // Every two bytes of run-length data give at most 255 pixels of one row, so coding
         // each row takes at least ceil(width / 255) of them. A picture its data cannot fill is
         // refused before its memory is taken: a header alone must not claim 256 MiB. Small
         // pictures are let through whatever their data: data that ends early leaves the rest
-        // blank, as the platform draws it. (Moves and an early end mark could leave larger
-        // pictures mostly blank too, but encoders code every row.)
+        // blank, as the platform draws it.
         const std::int64_t unitsPerRow = (width + 254) / 255;
         if (Stride64(width, bits) * height > kRunLengthAlwaysAllowed &&
             height * unitsPerRow > std::int64_t(available / 2))
             Invalid(std::to_string(available) + " bytes of run-length data cannot fill " +
                     std::to_string(width) + " x " + std::to_string(height) + " pixels");
-        TQVXPicture picture(static_cast<int>(width), static_cast<int>(height), outBits);
-        if (bits <= 8)
-            picture.SetPalette(std::move(palette));
-        TByteReader data(r.View(available));
-        DecodeRLE(data, picture, h.Compression == kBiRle4);
-        r.Seek(dataStart + data.Position());
-        return picture;
+    } else {
+        // The last row's padding may be missing: some writers stop at its last pixel. Checked
+        // before the picture is made, so a header alone cannot claim its memory.
+        const std::int64_t needed = Stride64(width, bits) * (height - 1) + (width * bits + 7) / 8;
+        if (needed > static_cast<std::int64_t>(available))
+            Invalid("the pixel data is cut off");
+        available = static_cast<std::size_t>(needed);
     }
+    // The decoder's own limit is the stricter one; bit-field rows count at 32 bits as it may
+    // widen them.
+    const std::int64_t decoded =
+        std::max(Stride64(width, bits), h.Compression == kBiBitFields ? Stride64(width, 32) : 0);
+    if (decoded > static_cast<std::int64_t>(MaxBmpPixelBytes) / height)
+        tooLarge();
 
-    const std::int64_t stride = Stride64(width, bits);
-    // The last row's padding may be missing: some writers stop at its last pixel. Checked
-    // before the picture is made, so a header alone cannot claim its memory.
-    const std::int64_t needed = stride * (height - 1) + (width * bits + 7) / 8;
-    if (needed > static_cast<std::int64_t>(r.Remaining()))
-        Invalid("the pixel data is cut off");
-    const std::uint8_t* pixels = r.View(static_cast<std::size_t>(needed)).data();
-    TQVXPicture picture(static_cast<int>(width), static_cast<int>(height), outBits);
-    if (bits <= 8)
-        picture.SetPalette(std::move(palette));
-
-    std::uint32_t masks[4] = {h.Masks[0], h.Masks[1], h.Masks[2], h.Masks[3]};
-    if (bits == 16 && !(h.Compression == kBiBitFields && h.HasMasks)) {
-        masks[0] = 0x7C00;
-        masks[1] = 0x03E0;
-        masks[2] = 0x001F;
-        masks[3] = 0;
+    r.Seek(start);
+    const std::span<const std::uint8_t> file = r.View(dataStart + available - start);
+    r.Seek(start);
+    TBmpImage image;
+    try {
+        image = ReadBmp(file, true, true);
+    } catch (const EBmpNotValid& e) {
+        Invalid(e.Reason());
     }
-    const TChannel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
-    const bool fields = bits == 16 || (bits == 32 && h.Compression == kBiBitFields);
-
-    for (std::int64_t fileRow = 0; fileRow < height; ++fileRow) {
-        const std::uint8_t* from = pixels + fileRow * stride;
-        const int y = static_cast<int>(topDown ? fileRow : height - 1 - fileRow);
-        std::uint8_t* to = picture.Row(y);
-        if (!fields) {
-            std::copy(from, from + (width * bits + 7) / 8, to);
-            continue;
-        }
-        for (std::int64_t x = 0; x < width; ++x) {
-            const std::uint32_t value =
-                bits == 16 ? std::uint32_t(from[2 * x]) | (std::uint32_t(from[2 * x + 1]) << 8)
-                           : std::uint32_t(from[4 * x]) | (std::uint32_t(from[4 * x + 1]) << 8) |
-                                 (std::uint32_t(from[4 * x + 2]) << 16) |
-                                 (std::uint32_t(from[4 * x + 3]) << 24);
-            std::uint8_t* p = to + x * (outBits / 8);
-            p[0] = blue.Value(value);
-            p[1] = green.Value(value);
-            p[2] = red.Value(value);
-            if (outBits == 32)
-                p[3] = alpha.Value(value);
-        }
-    }
-    // Clear the padding bits of each row behind the last pixel, so that equal pictures compare
-    // equal whatever the file held there.
-    const std::int64_t usedBits = width * outBits;
-    if (usedBits % 8 != 0) {
-        const std::uint8_t keep = static_cast<std::uint8_t>(0xFF << (8 - usedBits % 8));
-        for (int y = 0; y < picture.Height(); ++y)
-            picture.Row(y)[usedBits / 8] &= keep;
-    }
-    return picture;
+    r.Seek(start + image.DataEnd);
+    return ToPicture(image, colors);
 }
 
 // Writes a picture already at its final depth; table is the colour table to store (none at

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace qvx {
 
@@ -19,8 +20,8 @@ constexpr std::size_t FileHeaderSize = 14;
 constexpr std::size_t CoreHeaderSize = 12;
 constexpr std::size_t InfoHeaderSize = 40;
 
-[[noreturn]] void NotValid() {
-    throw EInvalidGraphic(u"Bitmap image is not valid");
+[[noreturn]] void NotValid(const char* reason = "the data is no picture") {
+    throw EBmpNotValid(reason);
 }
 
 struct THeader {
@@ -30,6 +31,7 @@ struct THeader {
     std::uint32_t Compression = BI_RGB_;
     std::uint32_t ColorsUsed = 0;
     std::uint32_t Masks[3] = {0, 0, 0};
+    std::uint32_t AlphaMask = 0;
     bool Core = false;
     std::size_t Size = 0;
 };
@@ -60,6 +62,8 @@ THeader ReadHeader(TByteReader& reader) {
         // V2 and later headers carry the bit-field masks themselves.
         for (std::uint32_t& mask : h.Masks)
             mask = reader.U32();
+        if (h.Size >= InfoHeaderSize + 16)
+            h.AlphaMask = reader.U32();
     }
     reader.Seek(start + h.Size);
     return h;
@@ -86,13 +90,13 @@ void CheckMasks(const std::uint32_t (&masks)[3], std::uint16_t bitCount) {
         if (mask == 0)
             continue;
         if (bitCount == 16 && (mask >> 16) != 0)
-            NotValid();
+            NotValid("a bit-field mask past 16 bits");
         // A channel is one run of bits.
         std::uint32_t m = mask;
         while ((m & 1) == 0)
             m >>= 1;
         if ((m & (m + 1)) != 0)
-            NotValid();
+            NotValid("a bit-field mask that is not one run of bits");
     }
 }
 
@@ -114,10 +118,17 @@ void DecodeRle(TByteReader& reader, TBmpImage& image, bool fourBits) {
         }
         ++x;
     };
+    // A run may end past its row (those pixels are dropped) but not start there: rows end with
+    // an end-of-line mark, so the column stays below width + 255 however long the data is.
+    auto startRun = [&] {
+        if (x >= image.Width)
+            NotValid("the run-length data runs on past the end of a row");
+    };
     while (reader.Remaining() >= 2 && row < image.Height) {
         const std::uint8_t count = reader.U8();
         const std::uint8_t value = reader.U8();
         if (count > 0) {
+            startRun();
             for (int i = 0; i < count; ++i)
                 put(fourBits ? static_cast<std::uint8_t>(i % 2 == 0 ? value >> 4 : value & 0x0F)
                              : value);
@@ -129,16 +140,21 @@ void DecodeRle(TByteReader& reader, TBmpImage& image, bool fourBits) {
         } else if (value == 1) { // end of picture
             return;
         } else if (value == 2) { // move right and up
+            if (reader.Remaining() < 2)
+                return;
             x += reader.U8();
             row += reader.U8();
+            if (x > image.Width)
+                NotValid("a run-length move passes the end of a row");
         } else { // a literal run of value pixels, padded to a 16-bit boundary
+            startRun();
             const std::size_t bytes = fourBits ? (value + 1u) / 2 : value;
             std::span<const std::uint8_t> run = reader.View(bytes);
             for (int i = 0; i < value; ++i)
                 put(fourBits ? static_cast<std::uint8_t>(i % 2 == 0 ? run[i / 2] >> 4
                                                                     : run[i / 2] & 0x0F)
                              : run[i]);
-            if (bytes % 2 != 0)
+            if (bytes % 2 != 0 && reader.Remaining() > 0)
                 reader.Skip(1);
         }
     }
@@ -176,12 +192,15 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 
 } // namespace
 
+EBmpNotValid::EBmpNotValid(std::string reason)
+    : EInvalidGraphic(u"Bitmap image is not valid"), m_reason(std::move(reason)) {}
+
 std::size_t BmpStride(std::int32_t width, std::uint16_t bitCount) {
     const std::uint64_t bits = static_cast<std::uint64_t>(width < 0 ? 0 : width) * bitCount;
     return static_cast<std::size_t>((bits + 31) / 32 * 4);
 }
 
-TBmpImage ReadBmp(std::span<const std::uint8_t> data, bool fileHeader) {
+TBmpImage ReadBmp(std::span<const std::uint8_t> data, bool fileHeader, bool keepBitFields) {
     TByteReader reader(data);
     std::size_t infoStart = 0;
     std::uint32_t pixelOffset = 0;
@@ -245,6 +264,14 @@ TBmpImage ReadBmp(std::span<const std::uint8_t> data, bool fileHeader) {
     image.Width = h.Width;
     image.Height = static_cast<std::int32_t>(height);
     image.BitCount = h.BitCount;
+    if (h.Compression == BI_BITFIELDS_) {
+        std::copy(std::begin(h.Masks), std::end(h.Masks), image.Masks);
+        image.Masks[3] = h.AlphaMask;
+    } else if (h.BitCount == 16) {
+        image.Masks[0] = 0x7C00;
+        image.Masks[1] = 0x03E0;
+        image.Masks[2] = 0x001F;
+    }
 
     if (h.BitCount <= 8) {
         const std::uint32_t full = 1u << h.BitCount;
@@ -285,6 +312,7 @@ TBmpImage ReadBmp(std::span<const std::uint8_t> data, bool fileHeader) {
             NotValid();
         image.Pixels.assign(sourceStride * image.Height, 0);
         DecodeRle(reader, image, h.Compression == BI_RLE4_);
+        image.DataEnd = reader.Position();
         return image;
     }
 
@@ -294,9 +322,10 @@ TBmpImage ReadBmp(std::span<const std::uint8_t> data, bool fileHeader) {
     if (reader.Remaining() < needed)
         reader.View(needed); // raises: the data ends early
     std::span<const std::uint8_t> source(data.data() + reader.Position(), needed);
+    image.DataEnd = reader.Position() + needed;
 
     bool convert = false;
-    if (h.Compression == BI_BITFIELDS_) {
+    if (h.Compression == BI_BITFIELDS_ && !keepBitFields) {
         if (h.BitCount == 16 && Is(h.Masks, 0xF800, 0x07E0, 0x001F))
             image.Rgb565 = true;
         else if (h.BitCount == 16 && Is(h.Masks, 0x7C00, 0x03E0, 0x001F))

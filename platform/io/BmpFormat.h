@@ -7,9 +7,12 @@
 //   WriteBmp      a TBmpImage as a BMP file image
 #pragma once
 
+#include <platform/base/Exceptions.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace qvx {
@@ -25,6 +28,23 @@ struct TBmpImage {
     bool Rgb565 = false;
     // Height rows of BmpStride(Width, BitCount) bytes, the top row first.
     std::vector<std::uint8_t> Pixels;
+    // 16 and 32 bits: the red, green, blue and alpha masks the data gave (5-5-5 for 16 bits
+    // without masks; all 0 for 32 bits without masks).
+    std::uint32_t Masks[4] = {0, 0, 0, 0};
+    // Where the picture's data ends: behind its pixels or behind its run-length end mark.
+    std::size_t DataEnd = 0;
+};
+
+// What ReadBmp raises for data that is not a picture; Reason() says which check refused it,
+// for readers with messages of their own.
+class EBmpNotValid : public EInvalidGraphic {
+public:
+    explicit EBmpNotValid(std::string reason);
+    const std::string& Reason() const noexcept { return m_reason; }
+    const char* ClassName() const noexcept override { return "EInvalidGraphic"; }
+
+private:
+    std::string m_reason;
 };
 
 std::size_t BmpStride(std::int32_t width, std::uint16_t bitCount);
@@ -36,9 +56,11 @@ constexpr std::size_t MaxBmpPixelBytes = std::size_t{128} << 20;
 // DIB (info header, colour table, pixels). Accepts the core, info and V4/V5 headers,
 // uncompressed, run-length (4 and 8 bits) and bit-field pixels; bit fields other than the
 // usual 16- and 32-bit layouts are converted to 32 bits. Data that is not such a picture raises
-// EInvalidGraphic "Bitmap image is not valid"; data that ends early raises EReadError. A
-// run-length stream that ends without its end mark ends the picture there.
-TBmpImage ReadBmp(std::span<const std::uint8_t> data, bool fileHeader);
+// EInvalidGraphic "Bitmap image is not valid" (an EBmpNotValid); data that ends early raises
+// EReadError. A run-length stream that ends without its end mark ends the picture there; a run
+// that starts past the end of its row, or a move past it, is not valid. keepBitFields: 16- and
+// 32-bit pixels stay as the data holds them, to be read through Masks.
+TBmpImage ReadBmp(std::span<const std::uint8_t> data, bool fileHeader, bool keepBitFields = false);
 
 // File header, 40-byte info header, bit-field masks for 5-6-5, colour table, rows bottom
 // first. Raises EInvalidGraphic for an image whose fields do not fit together.

@@ -241,6 +241,92 @@ TEST(ReadBMP, RunLengthDataIsBoundedByTheRowAndTheHeaderByTheData) {
     }
 }
 
+// Checks the decoder adds to the containers' own: the decoder's smaller size limit, colour
+// tables longer than 256 entries and masks that are no single run of bits; each refused with
+// its reason, and the reader left where it was.
+TEST(ReadBMP, TheDecodersChecksAreKeptWithTheirReasons) {
+    auto header = [](std::int64_t width, std::int64_t height, int bits, unsigned compression,
+                     unsigned colorsUsed, std::size_t tableBytes) {
+        ByteBuilder b;
+        b.Text("BM").I32(0).U16(0).U16(0).I32(14 + 40 + std::int64_t(tableBytes));
+        b.I32(40).I32(width).I32(height).U16(1).U16(unsigned(bits)).I32(compression).I32(0);
+        b.I32(0).I32(0).I32(colorsUsed).I32(0);
+        return b;
+    };
+    // 16384 x 9000 at 8 bits is past the decoder's 128 MiB yet within the pictures' 256 MiB;
+    // run-length data enough to code every row, so only the size refuses it.
+    ByteBuilder large = header(16384, 9000, 8, 1, 0, 1024);
+    large.Append(Bytes(1024, 0));
+    large.Append(Bytes(std::size_t(9000) * 65 * 2, 0));
+    ByteBuilder longTable = header(1, 1, 8, 0, 257, 257 * 4);
+    longTable.Append(Bytes(257 * 4 + 4, 0));
+    ByteBuilder brokenMask = header(1, 1, 32, 3, 0, 12);
+    brokenMask.I32(0x00FF00FF).I32(0x0000FF00).I32(0x000000FF).I32(0);
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"past the decoder's limit", large.Get(), "16384 x 9000 pixels is too large"},
+        {"257 colour-table entries", longTable.Get(), "a colour table of 257 entries"},
+        {"a mask in two runs", brokenMask.Get(), "not one run of bits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TByteReader reader(c.file);
+        ExpectRefused(reader, c.refusal);
+    }
+}
+
+// Bit-field pixels are read through their masks at full precision: a 5-bit channel is scaled
+// to 8 bits with rounding, and a V5 header's alpha mask gives the fourth byte.
+TEST(ReadBMP, BitFieldChannelsKeepTheirPrecisionAndAlpha) {
+    auto v5 = [](int bits, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a,
+                 std::uint32_t pixel) {
+        ByteBuilder f;
+        f.Text("BM").I32(14 + 124 + 4).U16(0).U16(0).I32(14 + 124);
+        f.I32(124).I32(1).I32(1).U16(1).U16(unsigned(bits)).I32(3).I32(4);
+        f.I32(0).I32(0).I32(0).I32(0);
+        f.I32(r).I32(g).I32(b).I32(a);
+        f.Append(Bytes(124 - 56, 0));
+        f.I32(pixel);
+        return f.Get();
+    };
+    // 5-5-5 levels 3, 16 and 31: 24.7, 131.6 and 255 rounded.
+    const TQVXPicture p16 = ReadBMP(v5(16, 0x7C00, 0x03E0, 0x001F, 0, (3 << 10) | (16 << 5) | 31));
+    EXPECT_EQ(p16.BitCount(), 24);
+    EXPECT_EQ(p16.GetPixel(0, 0), TColor(25) | (TColor(132) << 8) | (TColor(255) << 16));
+    // 10-bit channels keep their top 8 bits.
+    const TQVXPicture p10 =
+        ReadBMP(v5(32, 0x3FF00000, 0x000FFC00, 0x000003FF, 0, (0x3FCu << 20) | (0x201u << 10) | 7));
+    EXPECT_EQ(p10.GetPixel(0, 0), TColor(0xFF) | (TColor(0x80) << 8) | (TColor(1) << 16));
+    const TQVXPicture alpha =
+        ReadBMP(v5(32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000, 0x80112233));
+    EXPECT_EQ(alpha.BitCount(), 32);
+    EXPECT_EQ(alpha.Row(0)[3], 0x80);
+    EXPECT_EQ(alpha.GetPixel(0, 0), TColor(0x11) | (TColor(0x22) << 8) | (TColor(0x33) << 16));
+}
+
+// Pictures one behind another: the reader goes on behind the pixels or the run-length end mark.
+TEST(ReadBMP, TheReaderEndsBehindThePictureItUsed) {
+    const Bytes first = BmpFile(4, 1, 24, {}, {Bytes(12, 9)}); // rows without padding
+    ByteBuilder rle;
+    rle.Text("BM").I32(0).U16(0).U16(0).I32(14 + 40 + 8);
+    rle.I32(40).I32(2).I32(1).U16(1).U16(8).I32(1).I32(0);
+    rle.I32(0).I32(0).I32(2).I32(0);
+    rle.I32(0).I32(0x00FFFFFF).U8(2).U8(1).U8(0).U8(1);
+    Bytes both = first;
+    const Bytes second = rle.Get();
+    both.insert(both.end(), second.begin(), second.end());
+    both.insert(both.end(), {7, 7, 7});
+    TByteReader reader(both);
+    EXPECT_EQ(ReadBMP(reader).GetPixel(1, 0), TColor(0x090909));
+    EXPECT_EQ(reader.Position(), first.size());
+    EXPECT_EQ(ReadBMP(reader).GetPixel(1, 0), clWhite);
+    EXPECT_EQ(reader.Position(), both.size() - 3);
+}
+
 TEST(ReadBMP, RefusesWhatIsNoBmpFileImage) {
     const Bytes good = BmpFile(2, 2, 24, {}, {Bytes(6, 1), Bytes(6, 2)});
     auto patched = [&](std::size_t at, std::int64_t value, int size = 4) {

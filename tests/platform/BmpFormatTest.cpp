@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 using namespace qvx;
@@ -224,6 +225,135 @@ TEST(BmpFormat, RunLengthWithoutEndMarkEndsWithTheData) {
     const TBmpImage image = ReadBmp(file, true);
     EXPECT_EQ(image.Pixels[BmpStride(2, 8)], 7); // the bottom row came first
     EXPECT_EQ(image.Pixels[0], 0);
+}
+
+// A run may end past its row, but a run or a move that starts past it is refused: the column
+// would otherwise grow with the data. Data that ends inside a move or before a literal run's
+// padding ends the picture like data without an end mark.
+TEST(BmpFormat, RunLengthRunsAreHeldToTheirRow) {
+    struct TCase {
+        const char* what;
+        Bytes data;
+        const char* refusal; // nullptr: accepted
+    };
+    const TCase cases[] = {
+        {"a run ending past the row", {6, 1, 0, 1}, nullptr},
+        {"a second run starting past the row", {6, 1, 1, 2, 0, 1}, "runs on past the end"},
+        {"a literal run starting past the row", {4, 1, 0, 3, 1, 2, 3, 0}, "runs on past the end"},
+        {"a move past the row", {0, 2, 5, 0, 1, 1}, "move passes the end"},
+        {"a move to the row's end", {0, 2, 4, 0, 0, 1}, nullptr},
+        {"data ending inside a move", {1, 1, 0, 2, 1}, nullptr},
+        {"data ending before a literal run's padding", {0, 3, 1, 2, 3}, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TInfo info;
+        info.width = 4;
+        info.height = 2;
+        info.bitCount = 8;
+        info.compression = 1;
+        info.colorsUsed = 4;
+        Bytes file = Header(info, 16);
+        file.resize(file.size() + 16, 0);
+        file.insert(file.end(), c.data.begin(), c.data.end());
+        if (!c.refusal) {
+            EXPECT_EQ(ReadBmp(file, true).Width, 4);
+            continue;
+        }
+        try {
+            ReadBmp(file, true);
+            ADD_FAILURE() << "accepted";
+        } catch (const EBmpNotValid& e) {
+            EXPECT_EQ(e.Message(), u"Bitmap image is not valid");
+            EXPECT_NE(e.Reason().find(c.refusal), std::string::npos) << e.Reason();
+        }
+    }
+}
+
+// Where the data ends, so that a reader of several pictures in a row can go on behind one.
+TEST(BmpFormat, DataEndIsBehindThePixelsOrTheRunLengthEndMark) {
+    TInfo info;
+    info.width = 3;
+    info.height = 2;
+    info.bitCount = 8;
+    Bytes plain = Header(info, 1024);
+    plain.resize(plain.size() + 1024 + 4 + 3, 0); // the last row without its padding
+    const std::size_t plainEnd = plain.size();
+    plain.resize(plain.size() + 10, 0xEE);
+    EXPECT_EQ(ReadBmp(plain, true).DataEnd, plainEnd);
+
+    info.compression = 1;
+    Bytes rle = Header(info, 1024);
+    rle.resize(rle.size() + 1024, 0);
+    for (std::uint8_t b : {3, 1, 0, 0, 3, 2, 0, 1})
+        rle.push_back(b);
+    const std::size_t rleEnd = rle.size();
+    rle.resize(rle.size() + 6, 0);
+    EXPECT_EQ(ReadBmp(rle, true).DataEnd, rleEnd);
+}
+
+// keepBitFields leaves 16- and 32-bit pixels as the data holds them, with their masks (the
+// alpha mask of a V5 header too); without it a layout other than the usual is widened.
+TEST(BmpFormat, BitFieldPixelsCanBeKeptWithTheirMasks) {
+    struct TCase {
+        const char* what;
+        std::uint16_t bitCount;
+        std::uint32_t compression;
+        bool v5;
+        std::uint32_t masks[4];
+        std::uint32_t expectedMasks[4];
+    };
+    const TCase cases[] = {
+        {"16 bits without masks", 16, 0, false, {}, {0x7C00, 0x03E0, 0x001F, 0}},
+        {"16 bits 4-4-4-4 in a V5 header",
+         16,
+         3,
+         true,
+         {0x0F00, 0x00F0, 0x000F, 0xF000},
+         {0x0F00, 0x00F0, 0x000F, 0xF000}},
+        {"32 bits without masks", 32, 0, false, {}, {0, 0, 0, 0}},
+        {"32 bits, red low, in an info header",
+         32,
+         3,
+         false,
+         {0xFF, 0xFF00, 0xFF0000, 0},
+         {0xFF, 0xFF00, 0xFF0000, 0}},
+        {"32 bits with alpha in a V5 header",
+         32,
+         3,
+         true,
+         {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+         {0xFF0000, 0xFF00, 0xFF, 0xFF000000}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint32_t headerSize = c.v5 ? 124 : 40;
+        const bool masksBehind = c.compression == 3 && !c.v5;
+        Bytes file{'B', 'M'};
+        Put32(file, 0);
+        Put32(file, 0);
+        Put32(file, 14 + headerSize + (masksBehind ? 12 : 0));
+        Put32(file, headerSize);
+        Put32(file, 1);
+        Put32(file, 1);
+        Put16(file, 1);
+        Put16(file, c.bitCount);
+        Put32(file, c.compression);
+        for (int i = 0; i < 5; ++i)
+            Put32(file, 0);
+        for (int i = 0; i < (c.v5 ? 4 : masksBehind ? 3 : 0); ++i)
+            Put32(file, c.masks[i]);
+        file.resize(14 + headerSize + (masksBehind ? 12 : 0), 0);
+        Put32(file, 0x87654321);
+        const TBmpImage kept = ReadBmp(file, true, true);
+        EXPECT_EQ(kept.BitCount, c.bitCount);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(kept.Masks[i], c.expectedMasks[i]) << i;
+        EXPECT_EQ(kept.Pixels[0], 0x21);
+        EXPECT_EQ(kept.Pixels[1], 0x43);
+        const bool usual = c.compression == 0 || c.masks[0] == 0xFF0000;
+        EXPECT_EQ(ReadBmp(file, true).BitCount, usual ? c.bitCount : 32);
+    }
 }
 
 TEST(BmpFormat, BitFieldsKeepTheUsualLayoutsAndConvertOthers) {
