@@ -1,5 +1,7 @@
 #include <containers/QVXBitmapList.h>
 
+#include <platform/base/Lifetime.h>
+
 namespace qvx {
 
 namespace {
@@ -31,17 +33,15 @@ TBitmap* TQVXBitmapListItem::GetBitmap() {
     if (m_bitmap->Empty() && container && !container->IsDesigning() && !container->IsLoading() &&
         !m_loading) {
         // One update without a notification: loading is no change the owner made.
-        m_loading = true;
+        TScopedValue<bool> loading(m_loading, true);
         BeginUpdate();
         try {
             LoadOnDemand(*container);
         } catch (...) {
             EndUpdate(false);
-            m_loading = false;
             throw;
         }
         EndUpdate(false);
-        m_loading = false;
     }
     return m_bitmap.get();
 }

@@ -2,6 +2,7 @@
 
 #include <core/QVXStrings.h>
 #include <html/QVXHTMLItems.h>
+#include <platform/base/Lifetime.h>
 #include <platform/graphics/Canvas.h>
 
 namespace qvx {
@@ -98,31 +99,23 @@ TQVXTextSize TQVXTaskLabel::HTMLTextSize() const {
 }
 
 void TQVXTaskLabel::SetContent(const String& caption, bool isHTML) {
-    m_holdLayout = true;
-    try {
+    {
+        TScopedValue<bool> hold(m_holdLayout, true);
         SetIsHTML(isHTML);
         SetCaption(caption);
-    } catch (...) {
-        m_holdLayout = false;
-        throw;
     }
-    m_holdLayout = false;
     m_lines.clear();
 }
 
 void TQVXTaskLabel::Place(const TRect& bounds, const TFontDesc& font, std::vector<String> lines,
                           int lineHeight) {
-    m_holdLayout = true;
-    try {
+    {
+        TScopedValue<bool> hold(m_holdLayout, true);
         SetAutoSize(false);
         if (!(GetFont()->GetDesc() == font))
             GetFont()->SetDesc(font);
         SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
-    } catch (...) {
-        m_holdLayout = false;
-        throw;
     }
-    m_holdLayout = false;
     m_lines = m_isHTML ? std::vector<String>() : std::move(lines);
     m_lineHeight = lineHeight;
     UpdateHTML();
@@ -175,14 +168,8 @@ void TQVXTaskLabel::UpdateHTML() {
 }
 
 void TQVXTaskLabel::AdjustBoundsGuarded() {
-    m_alreadyInSetBounds = true;
-    try {
-        AdjustBounds();
-    } catch (...) {
-        m_alreadyInSetBounds = false;
-        throw;
-    }
-    m_alreadyInSetBounds = false;
+    TScopedValue<bool> inSetBounds(m_alreadyInSetBounds, true);
+    AdjustBounds();
 }
 
 void TQVXTaskLabel::AdjustBounds() {
