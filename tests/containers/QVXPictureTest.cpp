@@ -248,7 +248,8 @@ TEST(ReadBMP, TheDecodersChecksAreKeptWithTheirReasons) {
     auto header = [](std::int64_t width, std::int64_t height, int bits, unsigned compression,
                      unsigned colorsUsed, std::size_t tableBytes) {
         ByteBuilder b;
-        b.Text("BM").I32(0).U16(0).U16(0).I32(14 + 40 + std::int64_t(tableBytes));
+        // "BM" byte by byte: GCC 12 at -O2 takes the two-character insert for an overflow.
+        b.U8('B').U8('M').I32(0).U16(0).U16(0).I32(14 + 40 + std::int64_t(tableBytes));
         b.I32(40).I32(width).I32(height).U16(1).U16(unsigned(bits)).I32(compression).I32(0);
         b.I32(0).I32(0).I32(colorsUsed).I32(0);
         return b;
